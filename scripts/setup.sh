@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what Ravelo needs to build, test and run, from Debian packages only.
+# Idempotent: packages already installed are skipped.
+set -euo pipefail
+
+PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
+      mariadb-server mariadb-client libcurl4-openssl-dev libgtest-dev libgmock-dev
+      xvfb xauth xdotool imagemagick poppler-utils python3-pyftpdlib fonts-dejavu-core)
+
+missing=()
+for p in "${PKGS[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    SUDO=""
+    [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+    echo "Instalando: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

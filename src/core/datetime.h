@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/formatsettings.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+namespace ravelo {
+
+// Date-time as days since 30 December 1899; the fraction is the time of day.
+using TDateTime = double;
+
+TDateTime toDateTime(const QDate &date, const QTime &time = QTime(0, 0));
+TDateTime toDateTime(const QDateTime &dt);
+QDate dateOf(TDateTime value);
+QTime timeOf(TDateTime value);
+QDateTime qDateTimeOf(TDateTime value);
+
+// Text forms under the format settings (short date, long time).
+QString dateToStr(const QDate &date, const FormatSettings &fs = formatSettings());
+QString timeToStr(const QTime &time, const FormatSettings &fs = formatSettings());
+
+// Raises ConversionError "'<text>' não é uma data válida".
+QDate strToDate(const QString &text, const FormatSettings &fs = formatSettings());
+bool tryStrToDate(const QString &text, QDate &out, const FormatSettings &fs = formatSettings());
+
+} // namespace ravelo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace ravelo {
+
+// Every error the program raises for the operator carries a Portuguese text.
+class RaveloError : public std::runtime_error {
+public:
+    explicit RaveloError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Text that does not read as a number or date under the format settings.
+class ConversionError final : public RaveloError {
+public:
+    using RaveloError::RaveloError;
+};
+
+// Division by zero, invalid operation, or a value outside the fixed-point range.
+class FloatError final : public RaveloError {
+public:
+    enum class Kind { DivideByZero, InvalidOperation, Overflow };
+    FloatError(Kind kind, const QString &message) : RaveloError(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// A failing statement or connection; the text holds the server's message.
+class DatabaseError final : public RaveloError {
+public:
+    using RaveloError::RaveloError;
+};
+
+} // namespace ravelo
