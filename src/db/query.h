@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/numbertext.h"
+
+#include <QMetaType>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+namespace ravelo {
+
+class Connection;
+
+// One column of the current row.
+class Field {
+public:
+    Field(QString name, QMetaType::Type type, QVariant value, QString displayFormat = {})
+        : m_name(std::move(name)), m_type(type), m_value(std::move(value)), m_displayFormat(std::move(displayFormat)) {}
+
+    QString name() const { return m_name; }
+    QMetaType::Type type() const { return m_type; }
+    bool isNull() const;
+    bool isNumeric() const; // floating-point, decimal or integer column
+    bool isFloat() const;   // floating-point or decimal column
+    QVariant value() const { return m_value; }
+    // Text form: numbers in general format with the process decimal separator,
+    // dates in the short date format, times in the long time format; null is "".
+    QString asString() const;
+    // Raises ConversionError for null or non-numeric values.
+    Extended asFloat() const;
+    qint64 asInteger() const;
+    // Text through the display format when one is set, else asString().
+    QString displayText() const;
+    QString displayFormat() const { return m_displayFormat; }
+
+private:
+    QString m_name;
+    QMetaType::Type m_type;
+    QVariant m_value;
+    QString m_displayFormat;
+};
+
+// A statement built line by line, run with open() (rows) or execSQL() (no rows).
+// The result is read completely into memory, so first()/locate() work.
+class Query {
+public:
+    explicit Query(Connection &conn);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    Connection &connection() const { return m_conn; }
+
+    // Statement text.
+    QStringList &sql() { return m_sql; }
+    void clear() { m_sql.clear(); }
+    void add(const QString &line) { m_sql.append(line); }
+    QString text() const;
+
+    // Named parameters ":name"; text values go in here, never into the text.
+    void setParam(const QString &name, const QVariant &value);
+    void clearParams();
+
+    void open();    // raises DatabaseError
+    void execSQL(); // raises DatabaseError
+    void close();
+    bool active() const { return m_active; }
+    int rowsAffected() const { return m_rowsAffected; }
+    bool prepared() const { return m_prepared; }
+    void setPrepared(bool on) { m_prepared = on; }
+
+    // Navigation over the rows of the last open().
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool eof() const { return m_row >= m_rows.size(); }
+    int recNo() const { return m_row; }
+    void first() { m_row = 0; }
+    void next();
+    void moveTo(int row);
+    bool locate(const QString &fieldName, const QVariant &value);
+
+    // Columns of the current row. fieldByName raises DatabaseError
+    // "Campo '<name>' não encontrado" when the column is missing; on an empty
+    // result every field reads as null.
+    int fieldCount() const { return int(m_names.size()); }
+    QStringList fieldNames() const { return m_names; }
+    bool hasField(const QString &name) const;
+    Field fieldByName(const QString &name) const;
+    Field field(int index) const;
+
+    // Display format of a floating-point column, kept across re-opens.
+    void setDisplayFormat(const QString &fieldName, const QString &format);
+    QString displayFormatOf(const QString &fieldName) const;
+
+private:
+    int indexOf(const QString &name) const;
+    void run(bool wantRows);
+
+    Connection &m_conn;
+    QStringList m_sql;
+    QVector<QPair<QString, QVariant>> m_params;
+    QStringList m_names;
+    QVector<QMetaType::Type> m_types;
+    QVector<QVector<QVariant>> m_rows;
+    QHash<QString, QString> m_displayFormats;
+    int m_row = 0;
+    int m_rowsAffected = 0;
+    bool m_active = false;
+    bool m_prepared = false;
+};
+
+} // namespace ravelo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/query.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ravelo::test {
+
+// Settings of the private test server that scripts/test.sh starts
+// (RAVELO_TEST_DB_PORT, RAVELO_TEST_DB_PASSWORD). Fails the test when absent.
+ConnectionSettings serverSettings();
+
+// A fresh database per suite, made from db/schema.sql (plus db/demo.sql when
+// asked). Each test starts from the same empty schema: tables are emptied in SetUp.
+class DbTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    // The suite's connection.
+    static Connection &conn();
+    // Runs one statement; fails the test on error.
+    static void exec(const QString &sql);
+    // First column of the first row ("" when no row).
+    static QVariant scalar(const QString &sql);
+    // Loads db/demo.sql into the suite's database.
+    static void loadDemo();
+    // A second, independent connection to the same database.
+    static std::unique_ptr<Connection> newConnection();
+    static QString databaseName();
+
+private:
+    static std::unique_ptr<Connection> s_conn;
+    static QString s_dbName;
+};
+
+// Runs a file of statements separated by ";" at line ends.
+void runSqlFile(Connection &conn, const QString &path);
+
+} // namespace ravelo::test
