@@ -26,4 +26,7 @@ QString timeToStr(const QTime &time, const FormatSettings &fs = formatSettings()
 QDate strToDate(const QString &text, const FormatSettings &fs = formatSettings());
 bool tryStrToDate(const QString &text, QDate &out, const FormatSettings &fs = formatSettings());
 
+// Qt format string for a picture format; "/" and ":" stand for the separators of fs.
+QString qtFormatOf(const QString &picture, const FormatSettings &fs = formatSettings());
+
 } // namespace ravelo
