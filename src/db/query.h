@@ -2,6 +2,7 @@
 
 #include "core/numbertext.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QStringList>
 #include <QVariant>
@@ -89,6 +90,8 @@ public:
     bool hasField(const QString &name) const;
     Field fieldByName(const QString &name) const;
     Field field(int index) const;
+    // Any row without moving the cursor (grids).
+    Field fieldAt(int row, int column) const;
 
     // Display format of a floating-point column, kept across re-opens.
     void setDisplayFormat(const QString &fieldName, const QString &format);

@@ -1,0 +1,224 @@
+#include "app/ui/mainwindow.h"
+
+#include "app/pedidospendentes.h"
+#include "app/querytablemodel.h"
+#include "core/dialogs.h"
+#include "core/errors.h"
+#include "db/statementlog.h"
+#include "login/ui/loginwindow.h"
+#include "platform/platform.h"
+#include "ui/application.h"
+#include "ui/qtdialogs.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace ravelo {
+
+TvuzOduver *vuzOduver = nullptr;
+
+namespace {
+// Ends a connect attempt without a second message after the missing-file warning.
+class ConnectAborted final : public RaveloError {
+public:
+    ConnectAborted() : RaveloError(QStringLiteral("Conexão cancelada.")) {}
+};
+} // namespace
+
+TvuzOduver::TvuzOduver(AppSettings settings, QWidget *parent)
+    : QMainWindow(parent), m_settings(std::move(settings))
+{
+    vuzOduver = this;
+    m_connection = std::make_unique<Connection>(m_settings.connection);
+    m_connection->setBeforeConnect([this](Connection &c) { UniConnection1BeforeConnect(c); });
+    m_qryParamentro = std::make_unique<Query>(*m_connection);
+    m_qryParamentro->add(QStringLiteral("select * from paramgerais"));
+    m_qryLista = std::make_unique<Query>(*m_connection);
+    m_qryVer = std::make_unique<Query>(*m_connection);
+    m_qAtualiza = std::make_unique<Query>(*m_connection);
+    for (const char *money : {"vltotal", "vldesconto", "vlliquido"})
+        m_qryLista->setDisplayFormat(QLatin1String(money), QStringLiteral("##,##0.00"));
+    buildUi();
+    FormCreate();
+}
+
+TvuzOduver::~TvuzOduver()
+{
+    if (vuzOduver == this)
+        vuzOduver = nullptr;
+}
+
+void TvuzOduver::buildUi()
+{
+    setWindowTitle(QStringLiteral("Ravelo"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    setFont(f);
+    resize(1126, 502);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(45);
+    auto *top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(2, 1, 4, 3);
+    const QString buttonStyle = QStringLiteral(
+        "QPushButton { background: white; border: 1px solid #9db4d0; border-radius: 8px; padding: 2px 10px; }"
+        "QPushButton:hover { background: #e3efff; border-color: #4a7fc1; }"
+        "QPushButton:pressed { background: #c9ddf7; }"
+        "QPushButton:focus { border: 2px solid #4a7fc1; }");
+
+    m_btnPesquisar = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Pesquisar"), Panel1);
+    m_btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));
+    m_btnPesquisar->setFixedSize(117, 41);
+    m_btnPesquisar->setIconSize(QSize(24, 24));
+    m_btnPesquisar->setStyleSheet(buttonStyle);
+    m_btnPesquisar->setShortcut(QKeySequence(Qt::Key_F5));
+    m_btnPesquisar->setToolTip(QStringLiteral("Pesquisar pedidos pendentes (F5)"));
+
+    m_btnLogoff = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("btnLogoff"), Panel1);
+    m_btnLogoff->setObjectName(QStringLiteral("btnLogoff"));
+    m_btnLogoff->setFixedSize(142, 41);
+    m_btnLogoff->setIconSize(QSize(24, 24));
+    m_btnLogoff->setStyleSheet(buttonStyle);
+
+    top->addWidget(m_btnPesquisar);
+    top->addStretch(1);
+    top->addWidget(m_btnLogoff);
+
+    m_grid = new QTableView(central);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->verticalHeader()->setFixedWidth(14);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
+        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+        "QTableView { selection-background-color: #2f6db5; selection-color: white; }"));
+
+    const QVector<QueryTableModel::Column> columns = {
+        {QStringLiteral("VENDEDOR"), QStringLiteral("nome"), 136},
+        {QStringLiteral("PEDIDO"), QStringLiteral("numped"), 93},
+        {QStringLiteral("DATA"), QStringLiteral("dtpedido"), 66},
+        {QStringLiteral("HORA"), QStringLiteral("HrPedido"), 66},
+        {QStringLiteral("CÓDIGO"), QStringLiteral("codcli"), 78},
+        {QStringLiteral("CLIENTE"), QStringLiteral("cliente"), 245},
+        {QStringLiteral("FANTASIA"), QStringLiteral("fantasia"), 246},
+        {QStringLiteral("CIDADE"), QStringLiteral("cidade"), 118},
+        {QStringLiteral("UF"), QStringLiteral("uf"), 20},
+        {QStringLiteral("FONE"), QStringLiteral("tel1"), 97},
+        {QStringLiteral("BRUTO"), QStringLiteral("vltotal"), 96},
+        {QStringLiteral("DESCONTO"), QStringLiteral("vldesconto"), 83},
+        {QStringLiteral("LÍQUIDO"), QStringLiteral("vlliquido"), 100},
+    };
+    m_dscLista = new QueryTableModel(*m_qryLista, columns, this);
+    m_grid->setModel(m_dscLista);
+    for (int i = 0; i < columns.size(); ++i)
+        m_grid->setColumnWidth(i, columns.at(i).width);
+
+    layout->addWidget(Panel1);
+    layout->addWidget(m_grid, 1);
+    setCentralWidget(central);
+
+    connect(m_btnPesquisar, &QPushButton::clicked, this, &TvuzOduver::btnPesquisarClick);
+    connect(m_btnLogoff, &QPushButton::clicked, this, &TvuzOduver::btnLogoffClick);
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &) { DBGrid1DblClick(); });
+    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) { DBGrid1DblClick(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { m_qryLista->moveTo(current.isValid() ? current.row() : 0); });
+}
+
+void TvuzOduver::FormCreate()
+{
+    try {
+        btnPesquisarClick();
+    } catch (const ConnectAborted &) {
+    } catch (const std::exception &e) {
+        reportError(e);
+    }
+}
+
+void TvuzOduver::UniConnection1BeforeConnect(Connection &conn)
+{
+    const QString path = locateSysTxt(platform::executableDir());
+    if (QFileInfo::exists(path)) {
+        conn.settings().host = readFirstLine(path);
+        return;
+    }
+    dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"), MsgIcon::Warning);
+    Application::requestTerminate();
+    throw ConnectAborted();
+}
+
+void TvuzOduver::btnPesquisarClick()
+{
+    const bool wasActive = m_qryLista->active();
+    PedidosPendentes::Result r;
+    try {
+        r = PedidosPendentes::pesquisar(*m_qryParamentro, *m_qryLista);
+    } catch (...) {
+        // A failed list statement leaves the grid empty.
+        if (wasActive && !m_qryLista->active())
+            m_dscLista->refresh();
+        throw;
+    }
+    if (r == PedidosPendentes::Result::ParametersForbid) {
+        dialogs().message(PedidosPendentes::msgParametros, QStringLiteral("Atenção"), MsgIcon::Warning);
+        return;
+    }
+    m_dscLista->refresh();
+    if (m_dscLista->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_dscLista->index(0, 0));
+        m_grid->selectRow(0);
+    }
+    m_qryLista->first();
+    emit listRefreshed();
+}
+
+QString TvuzOduver::qryListanumped() const
+{
+    if (!m_qryLista->active() || m_qryLista->eof() || !m_qryLista->hasField(QStringLiteral("numped")))
+        return QString();
+    return m_qryLista->fieldByName(QStringLiteral("numped")).asString();
+}
+
+void TvuzOduver::btnLogoffClick()
+{
+    showLogin();
+}
+
+bool TvuzOduver::showLogin()
+{
+    TLogin Login(*this);
+    const int result = Login.exec();
+    raise();
+    activateWindow();
+    if (result == QDialog::Accepted)
+        return true;
+    // Cancel ends the program; so does a refused user, by closing the main window.
+    if (Login.refused())
+        close();
+    Application::requestTerminate();
+    return false;
+}
+
+void TvuzOduver::DBGrid1DblClick()
+{
+    // The item editor opens here.
+}
+
+} // namespace ravelo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/connectionsettings.h"
+#include "db/query.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QPushButton;
+class QTableView;
+
+namespace ravelo {
+
+class QueryTableModel;
+
+// The main window: owns the one connection, the pending-order list and the
+// queries the order cut and the report use.
+class TvuzOduver : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TvuzOduver(AppSettings settings, QWidget *parent = nullptr);
+    ~TvuzOduver() override;
+
+    // Shared components other forms reach through vuzOduver.
+    Connection &UniConnection1() { return *m_connection; }
+    Query &qryLista() { return *m_qryLista; }
+    Query &qryVer() { return *m_qryVer; }
+    Query &qryParamentro() { return *m_qryParamentro; }
+    QPushButton *btnPesquisar() const { return m_btnPesquisar; }
+    QPushButton *btnLogoff() const { return m_btnLogoff; }
+    QTableView *DBGrid1() const { return m_grid; }
+    const AppSettings &settings() const { return m_settings; }
+
+    // Order number of the list's current row ("" when there is none).
+    QString qryListanumped() const;
+
+    void FormCreate();
+    void btnPesquisarClick();
+    void btnLogoffClick();
+    void DBGrid1DblClick();
+    // Runs before each connect: the host comes from sys.txt.
+    void UniConnection1BeforeConnect(Connection &conn);
+
+    // Shows a login window modally; false when it was cancelled or refused.
+    bool showLogin();
+
+signals:
+    void listRefreshed();
+
+private:
+    void buildUi();
+    void syncCurrentRow();
+
+    AppSettings m_settings;
+    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<Query> m_qryParamentro;
+    std::unique_ptr<Query> m_qryLista;
+    std::unique_ptr<Query> m_qryVer;
+    std::unique_ptr<Query> m_qAtualiza;
+    QueryTableModel *m_dscLista = nullptr;
+    QPushButton *m_btnPesquisar = nullptr;
+    QPushButton *m_btnLogoff = nullptr;
+    QTableView *m_grid = nullptr;
+};
+
+// The main window, from its creation to the end of the process.
+extern TvuzOduver *vuzOduver;
+
+} // namespace ravelo

@@ -1,0 +1,74 @@
+#include "db/connectionsettings.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace ravelo {
+
+QString settingsFilePath(const QString &exeDir) { return exeDir + QStringLiteral("/ravelo.ini"); }
+
+AppSettings loadAppSettings(const QString &iniPath)
+{
+    AppSettings s;
+    if (!QFileInfo::exists(iniPath))
+        return s;
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ConnectionSettings &c = s.connection;
+    c.port = ini.value("database/port", c.port).toInt();
+    c.database = ini.value("database/name", c.database).toString();
+    c.user = ini.value("database/user", c.user).toString();
+    c.password = ini.value("database/password").toString();
+    c.socket = ini.value("database/socket").toString();
+    s.loginKey = ini.value("login/key").toString();
+    s.purgeFolders = ini.value("purge/folders").toStringList();
+    s.purgeFolders.removeAll(QString());
+    s.mailFrom = ini.value("mail/from").toString();
+    s.mailHost = ini.value("mail/host").toString();
+    s.mailPassword = ini.value("mail/password").toString();
+    s.mailReplyTo = ini.value("mail/replyto").toString();
+    s.ftpHost = ini.value("ftp/host").toString();
+    s.ftpAddress = ini.value("ftp/address").toString();
+    s.ftpUser = ini.value("ftp/user").toString();
+    s.ftpPassword = ini.value("ftp/password").toString();
+    s.ftpPassword2 = ini.value("ftp/password2").toString();
+    s.logStatements = ini.value("log/statements", false).toBool();
+    return s;
+}
+
+QString sysTxtFallbackPath()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\bkp\\sys.txt");
+#else
+    return QStringLiteral("/etc/ravelo/sys.txt");
+#endif
+}
+
+QString locateSysTxt(const QString &exeDir)
+{
+    const QString beside = exeDir + QStringLiteral("/sys.txt");
+    return QFileInfo::exists(beside) ? beside : sysTxtFallbackPath();
+}
+
+QString readFirstLine(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RaveloError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, f.errorString()));
+    QByteArray line;
+    char c;
+    while (f.getChar(&c)) {
+        if (c == '\n' || c == '\r')
+            break;
+        line.append(c);
+    }
+    if (f.error() != QFileDevice::NoError)
+        throw RaveloError(QStringLiteral("Erro de leitura no arquivo %1: %2").arg(path, f.errorString()));
+    // The file is plain local 8-bit text; UTF-8 where valid.
+    return QString::fromLocal8Bit(line);
+}
+
+} // namespace ravelo

@@ -1,0 +1,55 @@
+#include "ui/qtdialogs.h"
+
+#include "core/errors.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace ravelo {
+
+namespace {
+QString lines(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+
+QMessageBox::Icon qtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+} // namespace
+
+void QtDialogs::message(const QString &text, const QString &caption, MsgIcon icon)
+{
+    QMessageBox box(qtIcon(icon), caption, lines(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+bool QtDialogs::question(const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, lines(text), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("&Sim"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("&Não"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void reportError(const std::exception &e)
+{
+    QString text;
+    if (const auto *r = dynamic_cast<const RaveloError *>(&e))
+        text = r->message();
+    else
+        text = QString::fromUtf8(e.what());
+    dialogs().message(text, QStringLiteral("Ravelo"), MsgIcon::Error);
+}
+
+} // namespace ravelo

@@ -1,0 +1,146 @@
+#include "support/dbfixture.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+
+namespace ravelo::test {
+
+std::unique_ptr<Connection> DbTest::s_conn;
+QString DbTest::s_dbName;
+
+ConnectionSettings serverSettings()
+{
+    ConnectionSettings s;
+    const QByteArray port = qgetenv("RAVELO_TEST_DB_PORT");
+    if (port.isEmpty()) {
+        ADD_FAILURE() << "RAVELO_TEST_DB_PORT is not set: run the tests through scripts/test.sh";
+        return s;
+    }
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = port.toInt();
+    s.user = QStringLiteral("root");
+    s.password = QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_PASSWORD"));
+    s.database = QString();
+    return s;
+}
+
+void runSqlFile(Connection &conn, const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RaveloError(QStringLiteral("cannot read %1").arg(path));
+    const QString text = QString::fromUtf8(f.readAll());
+    const QStringList statements = text.split(QRegularExpression(QStringLiteral(";\\s*\\n")));
+    QSqlQuery q(conn.database());
+    for (QString st : statements) {
+        // Drop comment lines; keep the rest as it is.
+        QStringList lines = st.split('\n');
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); }),
+                    lines.end());
+        st = lines.join('\n').trimmed();
+        if (st.endsWith(';'))
+            st.chop(1);
+        if (st.isEmpty())
+            continue;
+        if (!q.exec(st))
+            throw DatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), st.left(200)));
+    }
+}
+
+namespace {
+QString uniqueDbName()
+{
+    static std::atomic<int> n{0};
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
+    QString suite = info ? QString::fromLatin1(info->name()) : QStringLiteral("suite");
+    suite = suite.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]")), QStringLiteral("_")).left(40);
+    return QStringLiteral("t_%1_%2_%3").arg(suite).arg(QCoreApplication::applicationPid()).arg(++n);
+}
+} // namespace
+
+void DbTest::SetUpTestSuite()
+{
+    ConnectionSettings s = serverSettings();
+    if (s.host == QStringLiteral("localhost"))
+        return;
+    s_dbName = uniqueDbName();
+    {
+        Connection admin(s);
+        QSqlQuery q(admin.database());
+        if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(s_dbName)))
+            throw DatabaseError(q.lastError().text());
+    }
+    s.database = s_dbName;
+    s_conn = std::make_unique<Connection>(s);
+    runSqlFile(*s_conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
+}
+
+void DbTest::TearDownTestSuite()
+{
+    if (!s_conn)
+        return;
+    {
+        QSqlQuery q(s_conn->database());
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(s_dbName));
+    }
+    s_conn.reset();
+}
+
+void DbTest::SetUp()
+{
+    ASSERT_TRUE(s_conn) << "no test database: is the MariaDB test server running?";
+    s_conn->rollback();
+    QSqlQuery q(s_conn->database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = '%1'")
+                           .arg(s_dbName)));
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    for (const QString &t : tables)
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM `%1`").arg(t))) << q.lastError().text().toStdString();
+}
+
+Connection &DbTest::conn() { return *s_conn; }
+
+void DbTest::exec(const QString &sql)
+{
+    QSqlQuery q(s_conn->database());
+    if (!q.exec(sql))
+        ADD_FAILURE() << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+}
+
+QVariant DbTest::scalar(const QString &sql)
+{
+    QSqlQuery q(s_conn->database());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+        return {};
+    }
+    if (!q.next())
+        return QString();
+    return q.value(0);
+}
+
+void DbTest::loadDemo() { runSqlFile(*s_conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/demo.sql")); }
+
+std::unique_ptr<Connection> DbTest::newConnection()
+{
+    ConnectionSettings s = serverSettings();
+    s.database = s_dbName;
+    return std::make_unique<Connection>(s);
+}
+
+QString DbTest::databaseName() { return s_dbName; }
+
+} // namespace ravelo::test
