@@ -1,0 +1,209 @@
+#include "ordercut/itemtable.h"
+
+#include "core/errors.h"
+#include "core/numbertext.h"
+#include "db/query.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+namespace ravelo {
+
+namespace {
+std::optional<double> floatOf(const Query &q, const char *name)
+{
+    const Field f = q.fieldByName(QLatin1String(name));
+    if (f.isNull())
+        return std::nullopt;
+    return static_cast<double>(f.asFloat());
+}
+
+std::optional<qint32> intOf(const Query &q, const char *name)
+{
+    const Field f = q.fieldByName(QLatin1String(name));
+    if (f.isNull())
+        return std::nullopt;
+    return static_cast<qint32>(f.asInteger());
+}
+} // namespace
+
+double ItemRow::falta() const
+{
+    const double estoque = qt.value_or(0.0);
+    const double vendida = qtVendida.value_or(0.0);
+    double f = estoque >= vendida ? 0.0 : vendida - estoque;
+    // A stock of exactly zero shows no shortfall.
+    if (fieldText(qt) == QLatin1String("0"))
+        f = 0.0;
+    return f;
+}
+
+QString fieldText(const std::optional<double> &value)
+{
+    return value ? floatToStr(static_cast<Extended>(*value)) : QString();
+}
+
+QString fieldText(const std::optional<qint32> &value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+MemTable::MemTable(QObject *parent) : QAbstractTableModel(parent) {}
+
+void MemTable::EmptyDataSet()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void MemTable::append(const ItemRow &row)
+{
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
+    m_rows.append(row);
+    endInsertRows();
+}
+
+void MemTable::load(Query &items)
+{
+    EmptyDataSet();
+    QVector<ItemRow> rows;
+    for (items.first(); !items.eof(); items.next()) {
+        ItemRow r;
+        r.codItem = intOf(items, "coditem");
+        r.codprod = intOf(items, "codprod");
+        r.descricao = items.fieldByName(QStringLiteral("descricao")).asString();
+        r.qtVendida = floatOf(items, "qt");
+        r.QtOrig = r.qtVendida;
+        r.qt = floatOf(items, "qtestoque");
+        r.pcusto = floatOf(items, "pcusto");
+        r.punit = floatOf(items, "punit");
+        r.codcli = intOf(items, "codcli");
+        r.numped = intOf(items, "numped");
+        r.codfunc = items.fieldByName(QStringLiteral("codfunc")).asString().left(20);
+        r.descricao.truncate(100);
+        rows.append(r);
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void MemTable::setQtVendidaText(int row, const QString &text)
+{
+    std::optional<double> value;
+    if (!text.trimmed().isEmpty())
+        value = static_cast<double>(strToFloat(text));
+    ItemRow &r = m_rows[row];
+    if (r.qtVendida == value)
+        return;
+    r.qtVendida = value;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+QColor MemTable::negativeStockColor()
+{
+    return QColor(255, 255, 0);
+}
+QColor MemTable::changedColor()
+{
+    return QColor(255, 230, 230);
+}
+
+int MemTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int MemTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant MemTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ItemRow &r = m_rows.at(index.row());
+    const bool negative = r.qt && *r.qt < 0;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        switch (index.column()) {
+        case ColCodigo:
+            return fieldText(r.codprod);
+        case ColDescricao:
+            return r.descricao;
+        case ColQtVendida:
+            return fieldText(r.qtVendida);
+        case ColQtEstoque:
+            return fieldText(r.qt);
+        case ColFalta:
+            return floatToStr(r.falta());
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        return index.column() == ColDescricao ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                              : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        // A changed row is rose even when its stock is negative.
+        if (r.changed())
+            return QBrush(changedColor());
+        if (negative)
+            return QBrush(negativeStockColor());
+        return {};
+    case Qt::FontRole:
+        if (r.changed() || negative) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        return (r.changed() || negative) ? QVariant(QBrush(Qt::black)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != ColQtVendida || role != Qt::EditRole)
+        return false;
+    try {
+        setQtVendidaText(index.row(), value.toString());
+    } catch (const ConversionError &) {
+        return false;
+    }
+    return true;
+}
+
+Qt::ItemFlags MemTable::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == ColQtVendida)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant MemTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColCodigo:
+        return QStringLiteral("CÓDIGO");
+    case ColDescricao:
+        return QStringLiteral("DESCRIÇÃO");
+    case ColQtVendida:
+        return QStringLiteral("QT.VENDIDA");
+    case ColQtEstoque:
+        return QStringLiteral("QT.ESTOQUE");
+    case ColFalta:
+        return QStringLiteral("FALTA");
+    }
+    return {};
+}
+
+} // namespace ravelo

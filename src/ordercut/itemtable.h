@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace ravelo {
+
+class Query;
+
+// One item of the order being cut, as loaded into the editor.
+struct ItemRow {
+    std::optional<qint32> codItem;
+    std::optional<qint32> codprod;
+    QString descricao;
+    std::optional<double> qt;        // product stock at load time
+    std::optional<double> qtVendida; // the quantity to deliver; the operator edits it
+    std::optional<double> QtOrig;    // sold quantity at load time, never edited
+    std::optional<double> punit;
+    std::optional<double> pcusto;    // the product's current cost
+    std::optional<qint32> codcli;
+    std::optional<qint32> numped;
+    QString codfunc;
+
+    // Shortfall of stock against the quantity; 0 when the stock covers it or is exactly 0.
+    double falta() const;
+    bool changed() const { return qtVendida != QtOrig; }
+};
+
+// Text form of a field: general number format under the process formats, "" for null.
+QString fieldText(const std::optional<double> &value);
+QString fieldText(const std::optional<qint32> &value);
+
+// The editor's in-memory table: the twelve fields and the calculated shortfall,
+// shown in five columns of which only the sold quantity is editable.
+class MemTable final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColCodigo, ColDescricao, ColQtVendida, ColQtEstoque, ColFalta, ColumnCount };
+
+    explicit MemTable(QObject *parent = nullptr);
+
+    // Empties the table and fills it from the items query, row by row.
+    void load(Query &items);
+    void EmptyDataSet();
+    void append(const ItemRow &row);
+
+    const QVector<ItemRow> &rows() const { return m_rows; }
+    const ItemRow &row(int i) const { return m_rows.at(i); }
+
+    // Sets the sold quantity from what the operator typed. Empty text gives a
+    // null quantity; other text must read as a number under the process formats.
+    // Raises ConversionError otherwise and leaves the row as it was.
+    void setQtVendidaText(int row, const QString &text);
+
+    static QColor negativeStockColor();
+    static QColor changedColor();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QVector<ItemRow> m_rows;
+};
+
+} // namespace ravelo
