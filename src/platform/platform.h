@@ -18,6 +18,11 @@ QString windowsDirectory();
 // Folder of the running executable, without a trailing separator.
 QString executableDir();
 
+// Deletes every plain file directly in folder, hidden ones included; never a
+// sub-folder or anything inside one. Silent: a missing folder or a file that
+// cannot be deleted is passed over.
+void deletePlainFiles(const QString &folder);
+
 // Opens a document or address with its associated program. Result not examined.
 void openUrl(const QString &url);
 

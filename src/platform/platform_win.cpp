@@ -20,6 +20,24 @@ QString windowsDirectory()
 
 QString executableDir() { return QCoreApplication::applicationDirPath(); }
 
+void deletePlainFiles(const QString &folder)
+{
+    const QString base = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
+    const QString pattern = base + QStringLiteral("*.*");
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.utf16()), &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // Hidden, system and read-only entries are found too; a folder never goes.
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const QString path = base + QString::fromWCharArray(data.cFileName);
+        DeleteFileW(reinterpret_cast<LPCWSTR>(path.utf16()));
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+}
+
 void openUrl(const QString &url)
 {
     ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(url.utf16()), nullptr, nullptr,
