@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <algorithm>
+
 namespace ravelo {
 
 namespace {
@@ -85,6 +87,9 @@ void MemTable::load(Query &items)
         r.descricao.truncate(100);
         rows.append(r);
     }
+    // The items query has no order; show the items as they were entered.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ItemRow &a, const ItemRow &b) { return a.codItem.value_or(0) < b.codItem.value_or(0); });
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "support/qtprinters.h"
 
 #include <QString>
 #include <QVariant>

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "db/statementlog.h"
 #include "login/ui/loginwindow.h"
+#include "ordercut/ui/frmlista.h"
 #include "platform/platform.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
@@ -31,11 +32,22 @@ public:
 } // namespace
 
 TvuzOduver::TvuzOduver(AppSettings settings, QWidget *parent)
-    : QMainWindow(parent), m_settings(std::move(settings))
+    : TvuzOduver(settings, std::make_unique<Connection>(settings.connection), true, parent)
+{
+}
+
+TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, QWidget *parent)
+    : TvuzOduver(std::move(settings), std::move(connection), false, parent)
+{
+}
+
+TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt,
+                       QWidget *parent)
+    : QMainWindow(parent), m_settings(std::move(settings)), m_connection(std::move(connection))
 {
     vuzOduver = this;
-    m_connection = std::make_unique<Connection>(m_settings.connection);
-    m_connection->setBeforeConnect([this](Connection &c) { UniConnection1BeforeConnect(c); });
+    if (lookupSysTxt)
+        m_connection->setBeforeConnect([this](Connection &c) { UniConnection1BeforeConnect(c); });
     m_qryParamentro = std::make_unique<Query>(*m_connection);
     m_qryParamentro->add(QStringLiteral("select * from paramgerais"));
     m_qryLista = std::make_unique<Query>(*m_connection);
@@ -46,6 +58,7 @@ TvuzOduver::TvuzOduver(AppSettings settings, QWidget *parent)
     buildUi();
     FormCreate();
 }
+
 
 TvuzOduver::~TvuzOduver()
 {
@@ -216,9 +229,41 @@ bool TvuzOduver::showLogin()
     return false;
 }
 
+bool TvuzOduver::locateNumped(const QString &numped)
+{
+    if (!m_qryLista->active() || !m_qryLista->locate(QStringLiteral("numped"), numped))
+        return false;
+    m_grid->setCurrentIndex(m_dscLista->index(m_qryLista->recNo(), 0));
+    return true;
+}
+
 void TvuzOduver::DBGrid1DblClick()
 {
-    // The item editor opens here.
+    Query &ver = *m_qryVer;
+    ver.close();
+    ver.clear();
+    ver.clearParams();
+    ver.add(QStringLiteral("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
+                           "pedidoitens.qt,"));
+    ver.add(QStringLiteral("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped"));
+    ver.add(QStringLiteral(" from pedidoitens,cadprod"));
+    // The number comes from the list's own integer column.
+    ver.add(QStringLiteral(" where pedidoitens.numped=") + qryListanumped());
+    ver.add(QStringLiteral(" and pedidoitens.codprod=cadprod.codprod"));
+    ver.open();
+
+    QPointer<TfrmLista> editor = new TfrmLista(*this, this);
+    frmLista = editor;
+    struct Release {
+        QPointer<TfrmLista> &form;
+        ~Release()
+        {
+            frmLista = nullptr;
+            delete form.data();
+        }
+    } release{editor};
+    editor->memTable().load(ver);
+    editor->exec();
 }
 
 } // namespace ravelo

@@ -21,6 +21,8 @@ class TvuzOduver : public QMainWindow {
     Q_OBJECT
 public:
     explicit TvuzOduver(AppSettings settings, QWidget *parent = nullptr);
+    // With a connection made elsewhere (tests): no sys.txt lookup.
+    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, QWidget *parent = nullptr);
     ~TvuzOduver() override;
 
     // Shared components other forms reach through vuzOduver.
@@ -35,6 +37,8 @@ public:
 
     // Order number of the list's current row ("" when there is none).
     QString qryListanumped() const;
+    // Makes the order with this number the list's current row, if it is listed.
+    bool locateNumped(const QString &numped);
 
     void FormCreate();
     void btnPesquisarClick();
@@ -50,6 +54,7 @@ signals:
     void listRefreshed();
 
 private:
+    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
     void buildUi();
     void syncCurrentRow();
 

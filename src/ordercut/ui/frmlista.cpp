@@ -1,0 +1,240 @@
+#include "ordercut/ui/frmlista.h"
+
+#include "app/ui/mainwindow.h"
+#include "core/dialogs.h"
+#include "core/errors.h"
+#include "core/numbertext.h"
+#include "login/session.h"
+#include "ordercut/processacorte.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace ravelo {
+
+QPointer<TfrmLista> frmLista;
+
+// ---- sold-quantity editor ----
+
+QWidget *QtVendidaDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setFrame(false);
+    edit->setMaxLength(20);
+    edit->installEventFilter(const_cast<QtVendidaDelegate *>(this));
+    m_editor = edit;
+    m_index = index;
+    return edit;
+}
+
+void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    // Invalid text never reaches the table: the cell keeps its value.
+    model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+}
+
+bool QtVendidaDelegate::postPendingEdit()
+{
+    if (!m_editor || !m_index.isValid())
+        return true;
+    auto *edit = static_cast<QLineEdit *>(m_editor.data());
+    auto *model = const_cast<QAbstractItemModel *>(m_index.model());
+    const bool ok = model->setData(m_index, edit->text(), Qt::EditRole);
+    emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+    return ok;
+}
+
+bool QtVendidaDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool confirm = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                             key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                             key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        if (confirm) {
+            auto *edit = static_cast<QLineEdit *>(m_editor.data());
+            Extended value = 0;
+            if (!edit->text().trimmed().isEmpty() && !tryStrToFloat(edit->text(), value)) {
+                dialogs().message(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(edit->text()),
+                                  QStringLiteral("Atenção"), MsgIcon::Warning);
+                edit->selectAll();
+                edit->setFocus();
+                return true; // stays in edit
+            }
+            const bool down = key->key() != Qt::Key_Up;
+            emit commitData(edit);
+            emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+            if (down)
+                emit confirmed();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+// ---- the editor form ----
+
+TfrmLista::TfrmLista(TvuzOduver &main, QWidget *parent)
+    : TfrmModelo(main.UniConnection1(), main.settings(), parent), m_main(main)
+{
+    buildUi();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TfrmLista::~TfrmLista()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfrmLista::buildUi()
+{
+    setObjectName(QStringLiteral("frmLista"));
+    setWindowTitle(QStringLiteral("Lista de Produtos"));
+    setClientSize(774, 512);
+
+    QFont bold = font();
+    bold.setBold(true);
+    auto *Label1 = new QLabel(QStringLiteral("CLIENTE"), Panel1());
+    Label1->setFont(bold);
+    Label1->move(16, 5);
+    auto *Label2 = new QLabel(QStringLiteral("FANTASIA"), Panel1());
+    Label2->setFont(bold);
+    Label2->move(7, 22);
+    const QString navy = QStringLiteral("color: navy;");
+    m_DBText1 = new QLabel(Panel1());
+    m_DBText1->setObjectName(QStringLiteral("DBText1"));
+    m_DBText1->setGeometry(64, 5, 353, 17);
+    m_DBText1->setStyleSheet(navy);
+    m_DBText2 = new QLabel(Panel1());
+    m_DBText2->setObjectName(QStringLiteral("DBText2"));
+    m_DBText2->setGeometry(64, 22, 353, 17);
+    m_DBText2->setStyleSheet(navy);
+    Query &lista = m_main.qryLista();
+    if (lista.active() && !lista.eof()) {
+        m_DBText1->setText(lista.fieldByName(QStringLiteral("cliente")).asString());
+        m_DBText2->setText(lista.fieldByName(QStringLiteral("fantasia")).asString());
+    }
+
+    m_btnSalvar = new QPushButton(Imagens().icon(2), QStringLiteral("Salvar"), Panel1());
+    m_btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
+    m_btnSalvar->setGeometry(551, 3, 107, 38);
+    m_btnSalvar->setIconSize(QSize(24, 24));
+    m_btnSalvar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_btnSalvar->setToolTip(QStringLiteral("Gravar o corte (Ctrl+S)"));
+    m_btnSalvar->setAutoDefault(false);
+    m_btnSair = new QPushButton(Imagens().icon(6), QStringLiteral("Sair [ESC]"), Panel1());
+    m_btnSair->setObjectName(QStringLiteral("btnSair"));
+    m_btnSair->setGeometry(663, 2, 108, 41);
+    m_btnSair->setIconSize(QSize(24, 24));
+    m_btnSair->setAutoDefault(false);
+
+    m_MemTable = new MemTable(this);
+    m_DBGrid1 = new QTableView(Panel2());
+    m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_DBGrid1->setModel(m_MemTable);
+    m_delegate = new QtVendidaDelegate(m_DBGrid1);
+    m_DBGrid1->setItemDelegateForColumn(MemTable::ColQtVendida, m_delegate);
+    m_DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+    m_DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    m_DBGrid1->verticalHeader()->setFixedWidth(14);
+    m_DBGrid1->setColumnWidth(MemTable::ColDescricao, 328);
+    m_DBGrid1->setColumnWidth(MemTable::ColQtVendida, 109);
+    m_DBGrid1->setColumnWidth(MemTable::ColQtEstoque, 91);
+    m_DBGrid1->setColumnWidth(MemTable::ColFalta, 76);
+    m_DBGrid1->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
+        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+        "QTableView::item:selected { background: #2f6db5; color: white; }"));
+    auto *grid = new QVBoxLayout(Panel2());
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->addWidget(m_DBGrid1);
+
+    // Only the sold quantity can change: keep the cursor on that column.
+    connect(m_DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.column() != MemTable::ColQtVendida)
+                    m_DBGrid1->setCurrentIndex(m_MemTable->index(current.row(), MemTable::ColQtVendida));
+            });
+    connect(m_delegate, &QtVendidaDelegate::confirmed, this, &TfrmLista::nextRow);
+    connect(m_btnSalvar, &QPushButton::clicked, this, &TfrmLista::btnSalvarClick);
+    connect(m_btnSair, &QPushButton::clicked, this, &TfrmLista::btnSairClick);
+}
+
+void TfrmLista::showEvent(QShowEvent *event)
+{
+    TfrmModelo::showEvent(event);
+    if (m_MemTable->rowCount() > 0 && !m_DBGrid1->currentIndex().isValid())
+        m_DBGrid1->setCurrentIndex(m_MemTable->index(0, MemTable::ColQtVendida));
+    m_DBGrid1->setFocus();
+}
+
+void TfrmLista::nextRow()
+{
+    const int row = m_DBGrid1->currentIndex().row();
+    if (row + 1 < m_MemTable->rowCount())
+        m_DBGrid1->setCurrentIndex(m_MemTable->index(row + 1, MemTable::ColQtVendida));
+}
+
+bool TfrmLista::enterMovesFocus(QWidget *focused) const
+{
+    // Enter inside the grid confirms the quantity and goes down a row.
+    return !(focused == m_DBGrid1 || m_DBGrid1->isAncestorOf(focused));
+}
+
+bool TfrmLista::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() == this && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return FormKeyDown(Qt::Key_Escape);
+    }
+    return TfrmModelo::eventFilter(watched, event);
+}
+
+bool TfrmLista::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape && m_btnSair->isEnabled()) {
+        m_btnSair->click();
+        return true;
+    }
+    return false;
+}
+
+void TfrmLista::btnSairClick() { close(); }
+
+void TfrmLista::btnSalvarClick()
+{
+    if (!dialogs().question(ProcessaCorte::msgConfirma, QStringLiteral("Atenção")))
+        return;
+    // A quantity typed but not confirmed counts; one that is no number is dropped.
+    m_delegate->postPendingEdit();
+
+    ProcessaCorte corte(qryEu());
+    const ProcessaCorte::Result r =
+        corte.executar(m_MemTable->rows(), m_main.qryListanumped(), USUARIO, CODUSUARIO);
+    if (r == ProcessaCorte::Result::AlreadyProcessed) {
+        dialogs().message(ProcessaCorte::msgJaProcessado, QStringLiteral("Atenção"), MsgIcon::Warning);
+        m_main.btnPesquisar()->click();
+        close();
+        return;
+    }
+    dialogs().message(ProcessaCorte::msgSucesso, QStringLiteral("Atenção"), MsgIcon::Information);
+    m_main.btnPesquisar()->click();
+    if (m_MemTable->rowCount() > 0)
+        m_main.locateNumped(fieldText(m_MemTable->row(0).numped));
+    close();
+}
+
+} // namespace ravelo

@@ -1,0 +1,284 @@
+#include "core/errors.h"
+#include "core/formatsettings.h"
+#include "db/query.h"
+#include "db/statementlog.h"
+#include "ordercut/processacorte.h"
+#include "support/dbfixture.h"
+
+#include <QSqlQuery>
+
+#include <thread>
+
+using namespace ravelo;
+using ravelo::test::DbTest;
+
+namespace {
+
+class ProcessaCorteTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("DROP TRIGGER IF EXISTS falha_ruptura");
+        applyShopFormats();
+        exec("INSERT INTO cadfunc (codfunc, nome, tipovendedor) VALUES (1, 'ANA', 'I')");
+        exec("INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis, PerComissExt) "
+             "VALUES (1, 'ARROZ', 10, 6, 12.5, 5, 3), (2, 'FEIJAO', 2, 4, 10, 5, 3)");
+        order(500, 1);
+        order(501, 2);
+    }
+
+    void TearDown() override
+    {
+        exec("DROP TRIGGER IF EXISTS falha_ruptura");
+        StatementLog::setEnabled(false);
+        StatementLog::clear();
+        resetFormatSettings();
+    }
+
+    // An order of customer 9 with item 1 (5 × 12.50 of product 1) and item 2 (5 × 10.00 of product 2).
+    void order(int numped, int firstItem)
+    {
+        exec(QStringLiteral("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, vldesconto) "
+                            "VALUES (%1, 'N', 9, 1, 1, 0)")
+                 .arg(numped));
+        exec(QStringLiteral("INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) "
+                            "VALUES (%1, %3, 1, 9, 1, 5, 12.5, 62.5), (%2, %3, 1, 9, 2, 5, 10, 50)")
+                 .arg(firstItem * 10 + 1)
+                 .arg(firstItem * 10 + 2)
+                 .arg(numped));
+    }
+
+    // The rows as the editor loads them.
+    QVector<ItemRow> load(Connection &c, int numped)
+    {
+        Query q(c);
+        q.add("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,pedidoitens.qt,");
+        q.add("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped");
+        q.add(" from pedidoitens,cadprod");
+        q.add(QStringLiteral(" where pedidoitens.numped=%1").arg(numped));
+        q.add(" and pedidoitens.codprod=cadprod.codprod order by coditem");
+        q.open();
+        MemTable t;
+        t.load(q);
+        return t.rows();
+    }
+
+    ProcessaCorte::Result save(const QVector<ItemRow> &rows, int numped = 500, Connection *c = nullptr)
+    {
+        Query qryEu(c ? *c : conn());
+        ProcessaCorte corte(qryEu);
+        return corte.executar(rows, QString::number(numped), QStringLiteral("O'NEIL"), QStringLiteral("7"));
+    }
+
+    QString snapshot()
+    {
+        QSqlQuery q(conn().database());
+        EXPECT_TRUE(q.exec("CHECKSUM TABLE pedido, pedidoitens, ruptura, cadprod"));
+        QString out;
+        while (q.next())
+            out += q.value(1).toString() + ";";
+        return out;
+    }
+
+    QString num(const QString &sql) { return scalar(sql).toString(); }
+};
+
+TEST_F(ProcessaCorteTest, CutFiveToThree)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3;
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+
+    EXPECT_EQ(num("SELECT qt FROM pedidoitens WHERE coditem = 11"), "3.0000");
+    EXPECT_EQ(num("SELECT vlliq FROM pedidoitens WHERE coditem = 11"), "37.5000");
+    EXPECT_EQ(num("SELECT pcusto FROM pedidoitens WHERE coditem = 11"), "6.0000");
+    EXPECT_EQ(num("SELECT vlcusto FROM pedidoitens WHERE coditem = 11"), "18.0000");
+    EXPECT_EQ(num("SELECT vlcomissao FROM pedidoitens WHERE coditem = 11"), "0.6300"); // 5% of 12.50, rounded
+    EXPECT_EQ(num("SELECT vltotal FROM pedido WHERE numped = 500"), "87.5000");
+    EXPECT_EQ(num("SELECT CONCAT(CodFilial, '|', CodProd, '|', CodCli, '|', Qt, '|', CodUsur, '|', Usuario, '|', "
+                  "NumPed, '|', VLUNIT, '|', Data = CURRENT_DATE) FROM ruptura"),
+              "1|1|9|2.0000|7|O'NEIL|500|12.5000|1");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+    EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
+    EXPECT_EQ(num("SELECT qt FROM pedidoitens WHERE coditem = 12"), "5.0000"); // untouched
+}
+
+struct QtyCase {
+    const char *name;
+    double newQty;
+    const char *itemQt;    // "" when the item row is deleted
+    const char *ruptura;   // ruptura.Qt, "" when none
+    const char *estoque;   // product 1 stock afterwards (10 before)
+};
+
+class QuantityCases : public ProcessaCorteTest, public ::testing::WithParamInterface<QtyCase> {};
+
+TEST_P(QuantityCases, ItemRupturaAndStock)
+{
+    const QtyCase &c = GetParam();
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = c.newQty;
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(num("SELECT qt FROM pedidoitens WHERE coditem = 11"), QLatin1String(c.itemQt));
+    EXPECT_EQ(num("SELECT Qt FROM ruptura"), QLatin1String(c.ruptura));
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), QLatin1String(c.estoque));
+    EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuantityCases,
+                         ::testing::Values(QtyCase{"ToZeroDeletes", 0, "", "5.0000", "15.0000"},
+                                           QtyCase{"NegativeDeletesAndCutsMore", -1, "", "6.0000", "16.0000"},
+                                           QtyCase{"RaisedLowersStock", 7, "7.0000", "", "8.0000"},
+                                           QtyCase{"Fraction", 2.5, "2.5000", "2.5000", "12.5000"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ProcessaCorteTest, CuttingEverythingDeletesTheOrder)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 0;
+    rows[1].qtVendida = 0;
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM pedido WHERE numped = 500"), "0");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM pedidoitens WHERE numped = 500"), "0");
+    EXPECT_EQ(num("SELECT SUM(Qt) FROM ruptura"), "10.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "7.0000");
+}
+
+TEST_F(ProcessaCorteTest, NothingChangedOnlyMarksTheOrderReady)
+{
+    const auto rows = load(conn(), 500);
+    StatementLog::setEnabled(true);
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "0");
+    const QStringList log = StatementLog::entries();
+    ASSERT_EQ(log.size(), 4) << log.join(" || ").toStdString();
+    EXPECT_EQ(log[1], "select Pronto from pedido\nwhere numped=500 for update");
+    EXPECT_EQ(log[2], "update pedido set pronto='S'\nwhere numped=500");
+}
+
+TEST_F(ProcessaCorteTest, EmptyEditorMarksTheOrderReady)
+{
+    ASSERT_EQ(save({}), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
+}
+
+TEST_F(ProcessaCorteTest, StatementOrderForOneRowWithPoints)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 2.5;
+    StatementLog::setEnabled(true);
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    const QStringList log = StatementLog::entries();
+    QStringList heads;
+    for (const QString &s : log)
+        heads << s.section(' ', 0, 1).section('\n', 0, 0);
+    EXPECT_EQ(heads, (QStringList{"START TRANSACTION", "select Pronto", "select *", "select *", "update pedidoitens",
+                                  " SELECT", "UPDATE pedido", "INSERT INTO", "update cadprod", "update pedido",
+                                  "COMMIT"}));
+    EXPECT_EQ(log[2], "select * from cadprod where codprod=1");
+    EXPECT_EQ(log[3], "select * from cadfunc where codfunc=1");
+    EXPECT_EQ(log[4], "update pedidoitens set \nqt=2.5,\nvlliq=round(2.5*12.5,2),\npercomissao=round(5,2)\n"
+                      ",pcusto='6'\n,vlcusto=6*2.5\n,vllucro= round(14.6875,2)\n,perlucro= round(47,2)\n"
+                      ",vllucroreal=round(16.25,2)\n,perlucroreal=round(52,2)\n,vlcomissao=round(0.625,2)\n"
+                      "where coditem=11");
+    EXPECT_TRUE(log[7].contains("\n2.5,\nCURRENT_DATE,\nCURRENT_TIME,\n:CodUsur,\n:Usuario,\n500,\n12.5)"));
+    EXPECT_EQ(log[8], "update cadprod set qtestoque=qtestoque+:qt\nwhere codprod=1");
+    // The user's name never reaches a statement's text.
+    EXPECT_FALSE(log.join("").contains("NEIL"));
+}
+
+TEST_F(ProcessaCorteTest, EmptiedQuantityStopsTheSaveAndWritesNothing)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3;
+    rows[1].qtVendida.reset();
+    const QString before = snapshot();
+    EXPECT_THROW(save(rows), ConversionError);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "N");
+}
+
+TEST_F(ProcessaCorteTest, FailureInsideRollsBackAndTheRetryAppliesOnce)
+{
+    exec("CREATE TRIGGER falha_ruptura BEFORE INSERT ON ruptura FOR EACH ROW "
+         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha simulada'");
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3;
+    rows[1].qtVendida = 1;
+    const QString before = snapshot();
+    try {
+        save(rows);
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("falha simulada"));
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    exec("DROP TRIGGER falha_ruptura");
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "2");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "6.0000");
+
+    // A second save of the same edits finds the order ready and writes nothing.
+    const QString after = snapshot();
+    EXPECT_EQ(save(rows), ProcessaCorte::Result::AlreadyProcessed);
+    EXPECT_EQ(snapshot(), after);
+}
+
+TEST_F(ProcessaCorteTest, OrderCutMeanwhileByAnotherOperatorIsLeftAlone)
+{
+    auto mine = load(conn(), 500);
+    auto theirs = load(conn(), 500);
+    mine[0].qtVendida = 3;
+    theirs[0].qtVendida = 4;
+    ASSERT_EQ(save(theirs), ProcessaCorte::Result::Saved);
+    const QString after = snapshot();
+    EXPECT_EQ(save(mine), ProcessaCorte::Result::AlreadyProcessed);
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "11.0000");
+}
+
+TEST_F(ProcessaCorteTest, ConcurrentSavesLoseNoStock)
+{
+    // Many rounds of two orders returning stock of the same products at the same time.
+    for (int round = 0; round < 5; ++round) {
+        exec("UPDATE pedido SET Pronto = 'N'");
+        auto a = load(conn(), 500);
+        auto b = load(conn(), 501);
+        for (auto *rows : {&a, &b}) {
+            (*rows)[0].QtOrig = 5;
+            (*rows)[0].qtVendida = 4;
+            (*rows)[1].QtOrig = 5;
+            (*rows)[1].qtVendida = 3;
+        }
+        exec("UPDATE pedidoitens SET qt = 5");
+        std::vector<std::string> errors;
+        std::mutex m;
+        auto worker = [&](const QVector<ItemRow> &rows, int numped) {
+            try {
+                auto c = newConnection();
+                Query qryEu(*c);
+                ProcessaCorte corte(qryEu);
+                if (corte.executar(rows, QString::number(numped), "T", "1") != ProcessaCorte::Result::Saved)
+                    throw std::runtime_error("not saved");
+            } catch (const std::exception &e) {
+                std::lock_guard<std::mutex> lock(m);
+                errors.push_back(e.what());
+            }
+        };
+        std::thread t1(worker, a, 500);
+        std::thread t2(worker, b, 501);
+        t1.join();
+        t2.join();
+        ASSERT_TRUE(errors.empty()) << errors.front();
+    }
+    // 5 rounds × 2 orders × 1 unit, and × 2 units.
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "20.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "22.0000");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "20");
+}
+
+} // namespace
