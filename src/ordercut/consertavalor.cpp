@@ -1,0 +1,98 @@
+#include "ordercut/consertavalor.h"
+
+#include "core/money.h"
+#include "core/numbertext.h"
+#include "db/query.h"
+#include "modelo/textohelpers.h"
+
+namespace ravelo {
+
+namespace {
+
+using modelo::SoNumeros;
+using modelo::TrocaVirgula;
+
+// A number read back, as text with a point whatever the process formats say.
+QString T(const Query &q, const QString &coluna)
+{
+    return TrocaVirgula(q.fieldByName(coluna).asString());
+}
+
+Extended numero(const Query &q, const QString &coluna)
+{
+    const Field campo = q.fieldByName(coluna);
+    return campo.isNull() ? 0 : campo.asFloat();
+}
+
+} // namespace
+
+void ConsertaValorDoPedido(Connection &conn, const QString &NumPed)
+{
+    const QString pedido = SoNumeros(NumPed);
+
+    Query qConserta(conn);
+    qConserta.add(QStringLiteral(" SELECT sum(pedidoitens.qt),"));
+    qConserta.add(QStringLiteral(" ifnull((pedido.vldesconto),0) Desconto,"));
+    qConserta.add(QStringLiteral(" ifnull(sum(pedidoitens.vlliq),0) TotalReal,"));
+    qConserta.add(QStringLiteral(
+        " ifnull(sum(pedidoitens.vlliq),0) - (ifnull((pedido.vldesconto),0)) TotalLiquido    ,"));
+    qConserta.add(QStringLiteral(" ifnull(SUM(pedidoitens.vlcusto),0) vlcusto,"));
+    qConserta.add(QStringLiteral(" ifnull(SUM(pedidoitens.vlcomissao),0) vlcomissao,"));
+    qConserta.add(QStringLiteral(
+        " ifnull(SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)),0) VLPCUSTOVENDA,"));
+    qConserta.add(QStringLiteral(
+        " ifnull(round( "
+        "(((SUM(pedidoitens.vlliq))-SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)))"
+        "*100)/(SUM(pedidoitens.vlliq)),3),0) PERLUCRO,"));
+    qConserta.add(QStringLiteral(" ifnull(SUM(pedidoitens.PCUSTO*pedidoitens.qt),0) VLPCUSTOVENDAREAL,"));
+    qConserta.add(QStringLiteral(
+        " IFNULL(SUM(pedidoitens.VLLUCROREAL)-pedido.vldesconto*100/SUM(pedidoitens.vlliq),0) PERLUCROREAL"));
+    qConserta.add(QStringLiteral(" FROM pedidoitens,pedido"));
+    qConserta.add(QStringLiteral(" where pedido.numped=pedidoitens.numped"));
+    qConserta.add(QStringLiteral(" and pedido.numped=") + pedido);
+    qConserta.add(QStringLiteral(" group by pedido.numped"));
+    qConserta.open();
+
+    Query qInserir(conn);
+
+    // No item row at all also reads as 0 here.
+    if (numero(qConserta, QStringLiteral("TotalReal")) <= 0) {
+        qInserir.add(QStringLiteral("delete from pedido  "));
+        qInserir.add(QStringLiteral(" WHERE numped=      ") + pedido);
+        qInserir.execSQL();
+        return;
+    }
+
+    const QString TotalLiquido = qConserta.fieldByName(QStringLiteral("TotalLiquido")).asString();
+    const Extended liquido = numero(qConserta, QStringLiteral("TotalLiquido"));
+
+    // Items worth exactly the discount leave no base for the margins: both read 0
+    // rather than failing the save on a division by zero.
+    QString PercComiss = QStringLiteral("0");
+    QString perlucroreal = QStringLiteral("0");
+    if (liquido != 0) {
+        PercComiss = TrocaVirgula(QStringLiteral("(") +
+                                  qConserta.fieldByName(QStringLiteral("vlcomissao")).asString() +
+                                  QStringLiteral("*100)/") + TotalLiquido);
+        const Extended L = static_cast<double>(liquido);
+        const Extended C = numero(qConserta, QStringLiteral("VLPCUSTOVENDAREAL"));
+        perlucroreal = TrocaVirgula(floatToStr(fdiv((L - C) * 100.0L, liquido)));
+    }
+
+    qInserir.add(QStringLiteral("UPDATE pedido SET   "));
+    qInserir.add(QStringLiteral(" vltotal=           ") + T(qConserta, QStringLiteral("TotalReal")));
+    qInserir.add(QStringLiteral(",vlliquido=         ") + TrocaVirgula(TotalLiquido));
+    qInserir.add(QStringLiteral(",vlorigin=          ") + TrocaVirgula(TotalLiquido));
+    qInserir.add(QStringLiteral(",vldesconto=        ") + T(qConserta, QStringLiteral("Desconto")));
+    qInserir.add(QStringLiteral(",vlcusto=           ") + T(qConserta, QStringLiteral("vlcusto")));
+    qInserir.add(QStringLiteral(",vlcomissao=        ") + T(qConserta, QStringLiteral("vlcomissao")));
+    qInserir.add(QStringLiteral(",PercComiss=        ") + PercComiss);
+    qInserir.add(QStringLiteral(",perlucro=          ") + T(qConserta, QStringLiteral("PERLUCRO")));
+    qInserir.add(QStringLiteral(",perlucroreal =     ") + perlucroreal);
+    qInserir.add(QStringLiteral(",vlpcustovenda=     ") + T(qConserta, QStringLiteral("VLPCUSTOVENDA")));
+    qInserir.add(QStringLiteral(",vlpcustovendareal= ") + T(qConserta, QStringLiteral("VLPCUSTOVENDAREAL")));
+    qInserir.add(QStringLiteral(" WHERE numped=      ") + pedido);
+    qInserir.execSQL();
+}
+
+} // namespace ravelo
