@@ -149,7 +149,7 @@ void TvuzOduver::buildUi()
 
     connect(m_btnPesquisar, &QPushButton::clicked, this, &TvuzOduver::btnPesquisarClick);
     connect(m_btnLogoff, &QPushButton::clicked, this, &TvuzOduver::btnLogoffClick);
-    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &) { DBGrid1DblClick(); });
+    // A double click also activates the row, so this covers it and the Enter key.
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) { DBGrid1DblClick(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { m_qryLista->moveTo(current.isValid() ? current.row() : 0); });
