@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -47,8 +48,8 @@ constexpr std::array kStatusWidths{80, 150, 250, 200, 100};
 // Pictures of the two icon lists, one per index in both sizes: save, exit, ok,
 // cancel, search, list, new, open, delete, apply, reset, discard, yes, no,
 // help, the four message icons, six arrows, first/previous/next/last, stop,
-// computer, disk, network, folders, home, desktop, views, new folder, save
-// all, retry, defaults.
+// computer, disk, network, folders, home, desktop, views, new folder, CD,
+// file link, play.
 constexpr std::array kPictures{
     QStyle::SP_DialogSaveButton,
     QStyle::SP_DialogCloseButton,
@@ -99,8 +100,12 @@ static_assert(kPictures.size() == 43);
 IconList makeIcons(int side)
 {
     QList<QIcon> icons;
-    for (QStyle::StandardPixmap sp : kPictures)
-        icons.append(QApplication::style()->standardIcon(sp));
+    const QStyle *style = QApplication::style();
+    for (QStyle::StandardPixmap sp : kPictures) {
+        QIcon icon = style->standardIcon(sp);
+        // Some styles lack a picture; a button never goes blank.
+        icons.append(icon.isNull() ? style->standardIcon(QStyle::SP_FileIcon) : icon);
+    }
     return IconList(QSize(side, side), icons);
 }
 
@@ -138,6 +143,27 @@ void paintBase(QWidget *w, const QColor &color)
     pal.setColor(QPalette::Base, color);
     w->setPalette(pal);
 }
+
+// Status panels side by side at their own widths; those past the right edge
+// are cut off rather than squeezed.
+class StatusStrip final : public QWidget {
+public:
+    explicit StatusStrip(QWidget *parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        int x = 0;
+        for (QWidget *panel : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            panel->setGeometry(x, 0, panel->width(), height());
+            x += panel->width();
+        }
+    }
+};
 
 QString ruler(QChar c, int n)
 {
@@ -180,7 +206,12 @@ QIcon IconList::icon(int index) const
 
 QPixmap IconList::pixmap(int index) const
 {
-    return icon(index).pixmap(m_size);
+    // Exactly the list's size, the picture centred, as an image list holds it.
+    QPixmap out(m_size);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    icon(index).paint(&painter, QRect(QPoint(0, 0), m_size));
+    return out;
 }
 
 TfrmModelo::TfrmModelo(Connection &conn, const AppSettings &settings, QWidget *parent)
@@ -203,11 +234,12 @@ TfrmModelo::TfrmModelo(Connection &conn, const AppSettings &settings, QWidget *p
     m_pstatus->setObjectName(QStringLiteral("pstatus"));
     m_pstatus->setFixedHeight(kStatusHeight);
     m_pstatus->setSizeGripEnabled(false);
+    auto *strip = new StatusStrip(m_pstatus);
+    m_pstatus->addWidget(strip, 1);
     for (int width : kStatusWidths) {
-        auto *panel = new QLabel(m_pstatus);
+        auto *panel = new QLabel(strip);
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         panel->setFixedWidth(width);
-        m_pstatus->addWidget(panel);
         m_pstatusPanels.append(panel);
     }
 
