@@ -35,6 +35,13 @@ QWidget *QtVendidaDelegate::createEditor(QWidget *parent, const QStyleOptionView
     return edit;
 }
 
+void QtVendidaDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (editor == m_editor)
+        m_editor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     // Invalid text never reaches the table: the cell keeps its value.

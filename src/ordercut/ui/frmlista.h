@@ -24,9 +24,12 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+
     // Writes what the open editor holds, if any; false when it holds no number.
     bool postPendingEdit();
     bool editing() const { return !m_editor.isNull(); }
+    QWidget *currentEditor() const { return m_editor; }
 
 signals:
     // The operator confirmed a value with Enter: go on to the next row.

@@ -1,0 +1,224 @@
+#include "app/ui/mainwindow.h"
+#include "core/errors.h"
+#include "core/formatsettings.h"
+#include "login/session.h"
+#include "ordercut/ui/frmlista.h"
+#include "support/dbfixture.h"
+#include "support/recordingdialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace ravelo;
+using ravelo::test::DbTest;
+using ravelo::test::RecordingDialogs;
+
+namespace {
+
+class FrmListaTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
+        exec("INSERT INTO cadcliente (codcli, cliente, fantasia) VALUES (9, 'MERCADO NOVE', 'NOVE')");
+        exec("INSERT INTO cadfunc (codfunc, nome, tipovendedor) VALUES (1, 'ANA', 'I')");
+        exec("INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis) VALUES "
+             "(1, 'COM ESTOQUE', 50, 6, 12.5, 5), (2, 'ZERADO', 0, 4, 10, 5), (3, 'POUCO', 2, 4, 10, 5), "
+             "(4, 'NEGATIVO', -1, 4, 10, 5)");
+        exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido, vldesconto) "
+             "VALUES (500, 'N', 9, 1, 1, 'V', 0)");
+        exec("INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) VALUES "
+             "(1, 500, 1, 9, 1, 5, 12.5, 62.5), (2, 500, 1, 9, 2, 5, 10, 50), (3, 500, 1, 9, 3, 5, 10, 50), "
+             "(4, 500, 1, 9, 4, 5, 10, 50), (5, 500, 1, 9, 77, 5, 10, 50)"); // product 77 does not exist
+        USUARIO = "ANA";
+        CODUSUARIO = "7";
+        main = std::make_unique<TvuzOduver>(AppSettings{}, newConnection());
+        ASSERT_EQ(main->qryListanumped(), "500");
+    }
+    void TearDown() override
+    {
+        main.reset();
+        resetFormatSettings();
+    }
+
+    // Opens the editor as a double click does and runs `act` inside its modal loop.
+    void withEditor(const std::function<void(TfrmLista &)> &act)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            ASSERT_TRUE(frmLista);
+            TfrmLista &f = *frmLista;
+            act(f);
+            if (frmLista && frmLista->isVisible())
+                frmLista->close();
+        });
+        main->DBGrid1DblClick();
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(frmLista.isNull());
+    }
+
+    QString snapshot()
+    {
+        QSqlQuery q(conn().database());
+        EXPECT_TRUE(q.exec("CHECKSUM TABLE pedido, pedidoitens, ruptura, cadprod"));
+        QString out;
+        while (q.next())
+            out += q.value(1).toString() + ";";
+        return out;
+    }
+
+    static QModelIndex qtCell(TfrmLista &f, int row) { return f.memTable().index(row, MemTable::ColQtVendida); }
+
+    // Types into the quantity cell of a row without confirming it.
+    static QLineEdit *typeInto(TfrmLista &f, int row, const QString &text)
+    {
+        f.DBGrid1()->setCurrentIndex(qtCell(f, row));
+        f.DBGrid1()->edit(qtCell(f, row));
+        auto *edit = qobject_cast<QLineEdit *>(f.delegate()->currentEditor());
+        EXPECT_NE(edit, nullptr);
+        if (edit) {
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        return edit;
+    }
+
+    RecordingDialogs dialogs;
+    std::unique_ptr<TvuzOduver> main;
+};
+
+TEST_F(FrmListaTest, LoadsItemsWithShortfallAndPaintsRows)
+{
+    withEditor([](TfrmLista &f) {
+        EXPECT_EQ(f.windowTitle(), "Lista de Produtos");
+        EXPECT_EQ(f.DBText1()->text(), "MERCADO NOVE");
+        EXPECT_EQ(f.DBText2()->text(), "NOVE");
+        MemTable &t = f.memTable();
+        ASSERT_EQ(t.rowCount(), 4); // the item without a product is not loaded
+        auto cell = [&](int r, int c) { return t.index(r, c).data().toString(); };
+        EXPECT_EQ(cell(0, MemTable::ColFalta), "0");  // stock 50 covers 5
+        EXPECT_EQ(cell(1, MemTable::ColFalta), "0");  // stock exactly 0
+        EXPECT_EQ(cell(2, MemTable::ColFalta), "3");  // stock 2
+        EXPECT_EQ(cell(3, MemTable::ColFalta), "6");  // stock -1
+        EXPECT_EQ(t.index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 0));
+        EXPECT_TRUE(t.index(3, 1).data(Qt::FontRole).value<QFont>().bold());
+        EXPECT_FALSE(t.index(0, 0).data(Qt::BackgroundRole).isValid());
+
+        // Only the sold quantity is editable.
+        EXPECT_TRUE(t.flags(qtCell(f, 0)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(t.flags(t.index(0, MemTable::ColQtEstoque)) & Qt::ItemIsEditable);
+
+        QLineEdit *edit = typeInto(f, 3, "3");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(cell(3, MemTable::ColFalta), "4");
+        EXPECT_EQ(t.index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 230, 230));
+        // Set back to what it was: no longer changed.
+        edit = typeInto(f, 3, "5");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(t.index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 0));
+    });
+}
+
+TEST_F(FrmListaTest, NonNumberIsRefusedAndTheCellStaysInEdit)
+{
+    applyShopFormats();
+    withEditor([&](TfrmLista &f) {
+        QLineEdit *edit = typeInto(f, 0, "abc");
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_EQ(dialogs.entries.size(), 1);
+        EXPECT_EQ(dialogs.entries[0].text, "'abc' não é um valor de ponto flutuante válido");
+        EXPECT_TRUE(f.delegate()->editing());
+        EXPECT_EQ(f.memTable().row(0).qtVendida, 5.0);
+
+        // A decimal comma is a number.
+        edit->selectAll();
+        QTest::keyClicks(edit, "2,5");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(f.delegate()->editing());
+        EXPECT_EQ(f.memTable().row(0).qtVendida, 2.5);
+        EXPECT_EQ(f.DBGrid1()->currentIndex().row(), 1); // Enter went down a row
+    });
+}
+
+TEST_F(FrmListaTest, EscapeWhileEditingLeavesWithoutWriting)
+{
+    const QString before = snapshot();
+    withEditor([](TfrmLista &f) {
+        QLineEdit *edit = typeInto(f, 0, "1");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(FrmListaTest, SavePostsThePendingEditAndClosesTheEditor)
+{
+    withEditor([&](TfrmLista &f) {
+        typeInto(f, 0, "3"); // typed, not confirmed
+        dialogs.answers = {true};
+        f.btnSalvar()->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    ASSERT_EQ(dialogs.texts(), (QStringList{"Deseja processar corte?", "Corte processado com sucesso."}));
+    EXPECT_EQ(dialogs.entries[1].icon, MsgIcon::Information);
+    EXPECT_EQ(scalar("SELECT qt FROM pedidoitens WHERE coditem = 1").toString(), "3.0000");
+    EXPECT_EQ(scalar("SELECT CONCAT(Qt, '|', Usuario, '|', CodUsur) FROM ruptura").toString(), "2.0000|ANA|7");
+    EXPECT_EQ(scalar("SELECT Pronto FROM pedido WHERE numped = 500").toString(), "S");
+    EXPECT_EQ(main->DBGrid1()->model()->rowCount(), 0); // the list was re-run
+}
+
+TEST_F(FrmListaTest, AnsweringNoWritesNothingAndKeepsTheEdits)
+{
+    const QString before = snapshot();
+    withEditor([&](TfrmLista &f) {
+        QLineEdit *edit = typeInto(f, 0, "3");
+        QTest::keyClick(edit, Qt::Key_Return);
+        dialogs.answers = {false};
+        f.btnSalvar()->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.memTable().row(0).qtVendida, 3.0);
+    });
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(FrmListaTest, FailedSaveKeepsTheEditorOpenAndTheRetryAppliesOnce)
+{
+    exec("DROP TRIGGER IF EXISTS falha_ruptura");
+    exec("CREATE TRIGGER falha_ruptura BEFORE INSERT ON ruptura FOR EACH ROW "
+         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha simulada'");
+    const QString before = snapshot();
+    withEditor([&](TfrmLista &f) {
+        QLineEdit *edit = typeInto(f, 0, "3");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_THROW(f.btnSalvarClick(), DatabaseError); // the application reports it
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(snapshot(), before);
+        exec("DROP TRIGGER falha_ruptura");
+        f.btnSalvarClick();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ruptura").toString(), "1");
+    EXPECT_EQ(scalar("SELECT qtestoque FROM cadprod WHERE codprod = 1").toString(), "52.0000");
+}
+
+TEST_F(FrmListaTest, EmptyEditorSavesAsNothingChanged)
+{
+    exec("DELETE FROM pedidoitens");
+    withEditor([&](TfrmLista &f) {
+        EXPECT_EQ(f.memTable().rowCount(), 0);
+        f.btnSalvarClick();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(scalar("SELECT Pronto FROM pedido WHERE numped = 500").toString(), "S");
+}
+
+} // namespace
