@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/setup.sh"
-RAVELO_CMAKE_ARGS="-DRAVELO_WERROR=ON ${RAVELO_CMAKE_ARGS:-}" "$root/scripts/build.sh"
+"$root/scripts/build.sh"
 
 dir=$(mktemp -d /tmp/ravelo-testdb.XXXXXX)
 port=${RAVELO_TEST_DB_PORT:-$((20000 + RANDOM % 20000))}

@@ -51,7 +51,8 @@ QSqlDatabase &Connection::database()
     m_db.setConnectOptions(options);
     if (!m_db.open()) {
         const QString err = m_db.lastError().text();
-        throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados em %1:%2.\r%3")
+        throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados em %1:%2.\r%3\r\r"
+                                           "Verifique o servidor em sys.txt e a senha em ravelo.ini.")
                                 .arg(m_settings.host)
                                 .arg(m_settings.port)
                                 .arg(err));
