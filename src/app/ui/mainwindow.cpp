@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ravelo {
 
 TvuzOduver *vuzOduver = nullptr;
@@ -194,6 +196,11 @@ void TvuzOduver::btnPesquisarClick()
         return;
     }
     m_dscLista->refresh();
+    // Dates and times are never cut short, whatever the font and format in force.
+    for (int col : {2, 3}) {
+        m_grid->resizeColumnToContents(col);
+        m_grid->setColumnWidth(col, std::max(m_dscLista->columns().at(col).width, m_grid->columnWidth(col)));
+    }
     if (m_dscLista->rowCount() > 0) {
         m_grid->setCurrentIndex(m_dscLista->index(0, 0));
         m_grid->selectRow(0);
