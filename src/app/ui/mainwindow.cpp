@@ -157,6 +157,13 @@ void TvuzOduver::buildUi()
             [this](const QModelIndex &current) { m_qryLista->moveTo(current.isValid() ? current.row() : 0); });
 }
 
+void TvuzOduver::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The operator starts on the list: arrows pick an order, Enter opens it.
+    m_grid->setFocus();
+}
+
 void TvuzOduver::FormCreate()
 {
     try {

@@ -53,6 +53,9 @@ public:
 signals:
     void listRefreshed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
     void buildUi();
