@@ -32,10 +32,18 @@ private:
     Kind m_kind;
 };
 
-// A failing statement or connection; the text holds the server's message.
+// A failing statement or connection; the text holds the server's message and
+// code() the server's error number (0 when there is none).
 class DatabaseError final : public RaveloError {
 public:
-    using RaveloError::RaveloError;
+    explicit DatabaseError(const QString &message, int code = 0) : RaveloError(message), m_code(code) {}
+    int code() const { return m_code; }
+    // The server gave up on a lock wait to break a deadlock: the transaction was
+    // rolled back and may simply run again.
+    bool deadlock() const { return m_code == 1213; }
+
+private:
+    int m_code;
 };
 
 } // namespace ravelo

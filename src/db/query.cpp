@@ -199,7 +199,7 @@ void Query::run(bool wantRows)
         QString text = err.databaseText();
         if (text.isEmpty())
             text = err.text();
-        throw DatabaseError(text);
+        throw DatabaseError(text, err.nativeErrorCode().toInt());
     }
     m_rowsAffected = q.numRowsAffected();
     if (q.isSelect()) {

@@ -140,6 +140,22 @@ void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, cons
 ProcessaCorte::Result ProcessaCorte::executar(const QVector<ItemRow> &rows, const QString &numped,
                                               const QString &usuario, const QString &codUsuario)
 {
+    // Two saves that return stock of the same products in another order can
+    // deadlock; the server then rolls one back whole, so it can run again.
+    constexpr int tentativas = 3;
+    for (int i = 1;; ++i) {
+        try {
+            return executarUmaVez(rows, numped, usuario, codUsuario);
+        } catch (const DatabaseError &e) {
+            if (!e.deadlock() || i == tentativas)
+                throw;
+        }
+    }
+}
+
+ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows, const QString &numped,
+                                                    const QString &usuario, const QString &codUsuario)
+{
     const QString pedido = SoNumeros(numped);
     Transaction tx(m_qryEu.connection());
 

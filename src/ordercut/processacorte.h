@@ -40,6 +40,8 @@ public:
     static QStringList marcaPronto(const QString &numped);
 
 private:
+    Result executarUmaVez(const QVector<ItemRow> &rows, const QString &numped, const QString &usuario,
+                          const QString &codUsuario);
     void prepara(const QStringList &lines);
     void processaLinha(const ItemRow &row, const QString &usuario, const QString &codUsuario);
 

@@ -5,7 +5,11 @@
 #include "ordercut/processacorte.h"
 #include "support/dbfixture.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
 
 #include <thread>
 
@@ -279,6 +283,40 @@ TEST_F(ProcessaCorteTest, ConcurrentSavesLoseNoStock)
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "20.0000");
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "22.0000");
     EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "20");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcessaCorteTest, DeadlockWithAnotherSessionIsRetried)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 4; // product 1 first,
+    rows[1].qtVendida = 4; // then product 2
+    std::atomic<bool> holding{false};
+    std::string otherError;
+    std::thread other([&] {
+        auto c = newConnection();
+        QSqlQuery q(c->database());
+        q.exec("START TRANSACTION");
+        // Many changes make this session the heavier one, so the server picks the save as the victim.
+        q.exec("INSERT INTO ruptura (Qt) SELECT 1 FROM seq_1_to_200");
+        q.exec("UPDATE cadprod SET descricao = 'B' WHERE codprod = 2");
+        holding = true;
+        QThread::msleep(400); // the save now waits for product 2 while holding product 1
+        if (!q.exec("UPDATE cadprod SET descricao = 'A' WHERE codprod = 1"))
+            otherError = q.lastError().text().toStdString();
+        q.exec("ROLLBACK");
+    });
+    while (!holding)
+        QThread::msleep(5);
+    EXPECT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    other.join();
+    EXPECT_EQ(otherError, "");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "11.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "2");
 }
 
 } // namespace
