@@ -175,6 +175,8 @@ void TfrmLista::buildUi()
                     m_DBGrid1->setCurrentIndex(m_MemTable->index(current.row(), MemTable::ColQtVendida));
             });
     connect(m_delegate, &QtVendidaDelegate::confirmed, this, &TfrmLista::nextRow);
+    // Enter on a quantity left as it is goes on to the next item too.
+    connect(m_DBGrid1, &QTableView::activated, this, &TfrmLista::nextRow);
     connect(m_btnSalvar, &QPushButton::clicked, this, &TfrmLista::btnSalvarClick);
     connect(m_btnSair, &QPushButton::clicked, this, &TfrmLista::btnSairClick);
 }
