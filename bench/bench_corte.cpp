@@ -89,12 +89,8 @@ int main(int argc, char **argv)
 
     MemTable table;
     const double load = millis([&] {
-        qryVer.add("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
-                   "pedidoitens.qt,");
-        qryVer.add("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped");
-        qryVer.add(" from pedidoitens,cadprod");
-        qryVer.add(QStringLiteral(" where pedidoitens.numped=%1").arg(orders));
-        qryVer.add(" and pedidoitens.codprod=cadprod.codprod");
+        for (const QString &line : itensDoPedido(QString::number(orders)))
+            qryVer.add(line);
         qryVer.open();
         table.load(qryVer);
     });

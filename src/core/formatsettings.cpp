@@ -84,9 +84,9 @@ FormatSettings &formatSettings()
     return settings;
 }
 
-void applyShopFormats()
+FormatSettings shopFormatSettings()
 {
-    FormatSettings &fs = formatSettings();
+    FormatSettings fs;
     fs.decimalSeparator = u',';
     fs.thousandSeparator = u'.';
     fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -94,6 +94,12 @@ void applyShopFormats()
     fs.longTimeFormat = QStringLiteral("hh:mm:ss");
     fs.dateSeparator = u'/';
     fs.timeSeparator = u':';
+    return fs;
+}
+
+void applyShopFormats()
+{
+    formatSettings() = shopFormatSettings();
 }
 
 void resetFormatSettings()

@@ -24,6 +24,8 @@ FormatSettings &formatSettings();
 FormatSettings systemFormatSettings();
 
 // Decimal comma, thousands point, "dd/mm/yyyy", "hh:mm:ss", date separator "/".
+FormatSettings shopFormatSettings();
+// Puts shopFormatSettings() in force for the whole process.
 void applyShopFormats();
 
 // Restores the system's settings (tests).

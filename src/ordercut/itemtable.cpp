@@ -41,6 +41,18 @@ double ItemRow::falta() const
     return f;
 }
 
+QStringList itensDoPedido(const QString &numped)
+{
+    return {
+        QStringLiteral("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
+                       "pedidoitens.qt,"),
+        QStringLiteral("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped"),
+        QStringLiteral(" from pedidoitens,cadprod"),
+        QStringLiteral(" where pedidoitens.numped=") + numped,
+        QStringLiteral(" and pedidoitens.codprod=cadprod.codprod"),
+    };
+}
+
 QString fieldText(const std::optional<double> &value)
 {
     return value ? floatToStr(static_cast<Extended>(*value)) : QString();

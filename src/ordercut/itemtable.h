@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -28,6 +29,9 @@ struct ItemRow {
     double falta() const;
     bool changed() const { return qtVendida != QtOrig; }
 };
+
+// The statement that loads an order's items with their products, one piece per line.
+QStringList itensDoPedido(const QString &numped);
 
 // Text form of a field: general number format under the process formats, "" for null.
 QString fieldText(const std::optional<double> &value);

@@ -9,18 +9,7 @@ using namespace ravelo;
 
 namespace {
 
-FormatSettings commaSettings()
-{
-    FormatSettings fs;
-    fs.decimalSeparator = u',';
-    fs.thousandSeparator = u'.';
-    fs.dateSeparator = u'/';
-    fs.timeSeparator = u':';
-    fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    fs.shortTimeFormat = QStringLiteral("hh:mm:ss");
-    fs.longTimeFormat = QStringLiteral("hh:mm:ss");
-    return fs;
-}
+FormatSettings commaSettings() { return shopFormatSettings(); }
 
 struct FloatTextCase {
     const char *name;

@@ -12,18 +12,7 @@ using namespace ravelo::modelo;
 
 namespace {
 
-FormatSettings shop()
-{
-    FormatSettings fs;
-    fs.decimalSeparator = u',';
-    fs.thousandSeparator = u'.';
-    fs.dateSeparator = u'/';
-    fs.timeSeparator = u':';
-    fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    fs.shortTimeFormat = QStringLiteral("hh:mm:ss");
-    fs.longTimeFormat = QStringLiteral("hh:mm:ss");
-    return fs;
-}
+FormatSettings shop() { return shopFormatSettings(); }
 
 struct TextCase {
     const char *input;

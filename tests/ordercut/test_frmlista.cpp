@@ -66,15 +66,7 @@ protected:
         EXPECT_TRUE(frmLista.isNull());
     }
 
-    QString snapshot()
-    {
-        QSqlQuery q(conn().database());
-        EXPECT_TRUE(q.exec("CHECKSUM TABLE pedido, pedidoitens, ruptura, cadprod"));
-        QString out;
-        while (q.next())
-            out += q.value(1).toString() + ";";
-        return out;
-    }
+    static QString snapshot() { return checksums("pedido, pedidoitens, ruptura, cadprod"); }
 
     static QModelIndex qtCell(TfrmLista &f, int row) { return f.memTable().index(row, MemTable::ColQtVendida); }
 

@@ -57,11 +57,8 @@ protected:
     QVector<ItemRow> load(Connection &c, int numped)
     {
         Query q(c);
-        q.add("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,pedidoitens.qt,");
-        q.add("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped");
-        q.add(" from pedidoitens,cadprod");
-        q.add(QStringLiteral(" where pedidoitens.numped=%1").arg(numped));
-        q.add(" and pedidoitens.codprod=cadprod.codprod order by coditem");
+        for (const QString &line : itensDoPedido(QString::number(numped)))
+            q.add(line);
         q.open();
         MemTable t;
         t.load(q);
@@ -75,15 +72,7 @@ protected:
         return corte.executar(rows, QString::number(numped), QStringLiteral("O'NEIL"), QStringLiteral("7"));
     }
 
-    QString snapshot()
-    {
-        QSqlQuery q(conn().database());
-        EXPECT_TRUE(q.exec("CHECKSUM TABLE pedido, pedidoitens, ruptura, cadprod"));
-        QString out;
-        while (q.next())
-            out += q.value(1).toString() + ";";
-        return out;
-    }
+    static QString snapshot() { return checksums("pedido, pedidoitens, ruptura, cadprod"); }
 
     QString num(const QString &sql) { return scalar(sql).toString(); }
 };

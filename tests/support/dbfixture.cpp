@@ -132,6 +132,19 @@ QVariant DbTest::scalar(const QString &sql)
     return q.value(0);
 }
 
+QString DbTest::checksums(const QString &tables)
+{
+    QSqlQuery q(s_conn->database());
+    if (!q.exec(QStringLiteral("CHECKSUM TABLE ") + tables)) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+        return {};
+    }
+    QString out;
+    while (q.next())
+        out += q.value(0).toString() + '=' + q.value(1).toString() + ';';
+    return out;
+}
+
 void DbTest::loadDemo() { runSqlFile(*s_conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/demo.sql")); }
 
 std::unique_ptr<Connection> DbTest::newConnection()

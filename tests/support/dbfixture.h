@@ -31,6 +31,8 @@ protected:
     static void exec(const QString &sql);
     // First column of the first row ("" when no row).
     static QVariant scalar(const QString &sql);
+    // CHECKSUM TABLE of the given tables, to show that nothing changed.
+    static QString checksums(const QString &tables);
     // Loads db/demo.sql into the suite's database.
     static void loadDemo();
     // A second, independent connection to the same database.

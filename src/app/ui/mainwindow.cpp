@@ -257,13 +257,9 @@ void TvuzOduver::DBGrid1DblClick()
     ver.close();
     ver.clear();
     ver.clearParams();
-    ver.add(QStringLiteral("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
-                           "pedidoitens.qt,"));
-    ver.add(QStringLiteral("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped"));
-    ver.add(QStringLiteral(" from pedidoitens,cadprod"));
     // The number comes from the list's own integer column.
-    ver.add(QStringLiteral(" where pedidoitens.numped=") + qryListanumped());
-    ver.add(QStringLiteral(" and pedidoitens.codprod=cadprod.codprod"));
+    for (const QString &line : itensDoPedido(qryListanumped()))
+        ver.add(line);
     ver.open();
 
     QPointer<TfrmLista> editor = new TfrmLista(*this, this);
