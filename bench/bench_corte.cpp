@@ -4,14 +4,13 @@
 #include "core/formatsettings.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/sqlfile.h"
 #include "login/session.h"
 #include "ordercut/itemtable.h"
 #include "ordercut/processacorte.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -56,13 +55,7 @@ int main(int argc, char **argv)
     }
     s.database = QStringLiteral("ravelo_bench");
     Connection conn(s);
-    QFile schema(QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
-    schema.open(QIODevice::ReadOnly);
-    for (QString st : QString::fromUtf8(schema.readAll()).split(QRegularExpression(";\\s*\\n"))) {
-        st.remove(QRegularExpression("^--.*$", QRegularExpression::MultilineOption));
-        if (!st.trimmed().isEmpty())
-            run(conn, st);
-    }
+    runSqlFile(conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
     run(conn, "INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
     run(conn, "INSERT INTO cadfunc VALUES (1, 'VENDEDOR', 'I')");
     run(conn, "INSERT INTO cadcliente (codcli, cliente, fantasia) SELECT seq, CONCAT('CLIENTE ', seq), 'F' "

@@ -26,10 +26,7 @@ QStringList PedidosPendentes::listStatement()
 bool PedidosPendentes::parametersAllow(Connection &conn)
 {
     Query QParam(conn);
-    QParam.close();
-    QParam.clear();
-    QParam.add(QStringLiteral("select PedidosOrcamentoAPP,CortarEstoqueAPP "));
-    QParam.add(QStringLiteral(" FROM  paramgerais"));
+    QParam.setSQL({QStringLiteral("select PedidosOrcamentoAPP,CortarEstoqueAPP "), QStringLiteral(" FROM  paramgerais")});
     QParam.open();
     // No row reads as empty flags; the comparisons are exact.
     if (QParam.fieldByName(QStringLiteral("PedidosOrcamentoAPP")).asString() == QLatin1String("S"))
@@ -45,10 +42,7 @@ PedidosPendentes::Result PedidosPendentes::pesquisar(Query &qryParamentro, Query
     qryParamentro.open();
     if (!parametersAllow(qryLista.connection()))
         return Result::ParametersForbid;
-    qryLista.close();
-    qryLista.clear();
-    for (const QString &line : listStatement())
-        qryLista.add(line);
+    qryLista.setSQL(listStatement());
     qryLista.open();
     return Result::Listed;
 }

@@ -14,14 +14,8 @@ void QueryTableModel::refresh()
 {
     beginResetModel();
     m_fieldIndex.clear();
-    const QStringList names = m_query.fieldNames();
-    for (const Column &c : m_columns) {
-        int found = -1;
-        for (int i = 0; i < names.size(); ++i)
-            if (names.at(i).compare(c.field, Qt::CaseInsensitive) == 0)
-                found = i;
-        m_fieldIndex.append(found);
-    }
+    for (const Column &c : m_columns)
+        m_fieldIndex.append(m_query.indexOf(c.field));
     endResetModel();
 }
 

@@ -119,6 +119,33 @@ bool parseNumericDate(const QString &text, const FormatSettings &fs, QDate &out)
     return true;
 }
 
+// Digits from pos; false when there is none.
+bool leNumero(const QString &s, qsizetype &pos, int maxDigitos, int &out)
+{
+    const qsizetype inicio = pos;
+    out = 0;
+    while (pos < s.size() && pos - inicio < maxDigitos && s.at(pos) >= u'0' && s.at(pos) <= u'9')
+        out = out * 10 + (s.at(pos++).unicode() - u'0');
+    return pos > inicio;
+}
+
+// 0 none, 1 AM, 2 PM; cuts the marker off the text.
+int tiraAmPm(QString &s)
+{
+    for (const auto &[marca, valor] :
+         {std::pair{QStringLiteral("AM"), 1}, std::pair{QStringLiteral("PM"), 2}}) {
+        if (s.endsWith(marca, Qt::CaseInsensitive)) {
+            s = s.chopped(marca.size()).trimmed();
+            return valor;
+        }
+        if (s.startsWith(marca, Qt::CaseInsensitive)) {
+            s = s.mid(marca.size()).trimmed();
+            return valor;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 QString qtFormatOf(const QString &picture, const FormatSettings &fs)
@@ -265,6 +292,48 @@ QDate strToDate(const QString &text, const FormatSettings &fs)
     if (!tryStrToDate(text, date, fs))
         throw ConversionError(QStringLiteral("'%1' não é uma data válida").arg(text));
     return date;
+}
+
+bool tryStrToTime(const QString &text, QTime &out, const FormatSettings &fs)
+{
+    QString s = text.trimmed();
+    const int ampm = tiraAmPm(s);
+    qsizetype pos = 0;
+    int h = 0, m = 0, sec = 0, ms = 0;
+    if (!leNumero(s, pos, 2, h) || pos >= s.size() || s.at(pos++) != fs.timeSeparator ||
+        !leNumero(s, pos, 2, m))
+        return false;
+    if (pos < s.size() && s.at(pos) == fs.timeSeparator) {
+        ++pos;
+        if (!leNumero(s, pos, 2, sec))
+            return false;
+        if (pos < s.size() && (s.at(pos) == fs.decimalSeparator || s.at(pos) == u'.')) {
+            ++pos;
+            if (!leNumero(s, pos, 3, ms))
+                return false;
+        }
+    }
+    if (pos != s.size())
+        return false;
+    if (ampm != 0) {
+        if (h < 1 || h > 12)
+            return false;
+        h = h % 12 + (ampm == 2 ? 12 : 0);
+    }
+    const QTime t(h, m, sec, ms);
+    if (!t.isValid())
+        return false;
+    out = t;
+    return true;
+}
+
+
+QTime strToTime(const QString &text, const FormatSettings &fs)
+{
+    QTime t;
+    if (!tryStrToTime(text, t, fs))
+        throw ConversionError(QStringLiteral("'%1' não é um horário válido").arg(text));
+    return t;
 }
 
 } // namespace ravelo

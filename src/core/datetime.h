@@ -26,6 +26,12 @@ QString timeToStr(const QTime &time, const FormatSettings &fs = formatSettings()
 QDate strToDate(const QString &text, const FormatSettings &fs = formatSettings());
 bool tryStrToDate(const QString &text, QDate &out, const FormatSettings &fs = formatSettings());
 
+// Time text, hours and minutes required: "h:m", "h:m:s" or "h:m:s.zzz" with the
+// time separator, optional AM/PM. Raises ConversionError "'<text>' não é um
+// horário válido".
+QTime strToTime(const QString &text, const FormatSettings &fs = formatSettings());
+bool tryStrToTime(const QString &text, QTime &out, const FormatSettings &fs = formatSettings());
+
 // Qt format string for a picture format; "/" and ":" stand for the separators of fs.
 QString qtFormatOf(const QString &picture, const FormatSettings &fs = formatSettings());
 

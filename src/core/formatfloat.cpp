@@ -1,8 +1,9 @@
 #include "core/formatfloat.h"
 
+#include "core/decimaldigits.h"
+
 #include <QStringList>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@ namespace ravelo {
 
 namespace {
 
-constexpr int kSignificant = 15;
 
 // Sections split at ";" outside quotes.
 QStringList sectionsOf(const QString &mask)
@@ -87,25 +87,18 @@ Layout parse(const QString &section)
     return l;
 }
 
-// |value| to kSignificant digits, then rounded half away from zero to
+// |value| to `significant` digits, then rounded half away from zero to
 // `decimals` places. Integer part without leading zeros ("" for zero).
-void roundedDigits(Extended value, int decimals, std::string &whole, std::string &frac)
+void roundedDigits(Extended value, int significant, int decimals, std::string &whole, std::string &frac)
 {
     whole.clear();
     frac.clear();
     std::string digits;
     int exponent = 0;
     if (value != 0) {
-        char buf[64];
-        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                       kSignificant - 1);
-        const std::string text(buf, res.ptr);
-        const auto e = text.find('e');
-        for (std::size_t i = 0; i < e; ++i) {
-            if (text[i] != '.')
-                digits += text[i];
-        }
-        std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+        const DecimalDigits d = scientificDigits(std::fabs(value), significant);
+        digits = d.digits;
+        exponent = d.exponent;
     }
 
     if (!digits.empty() && exponent >= 0) {
@@ -209,9 +202,7 @@ QString render(const Layout &l, const std::string &wholeDigits, const std::strin
     return out;
 }
 
-} // namespace
-
-QString formatFloat(Extended value, const QString &mask, const FormatSettings &fs)
+QString formatAt(Extended value, const QString &mask, const FormatSettings &fs, int significant)
 {
     if (!std::isfinite(value) || mask.isEmpty())
         return floatToStr(value, fs);
@@ -225,7 +216,7 @@ QString formatFloat(Extended value, const QString &mask, const FormatSettings &f
     Layout layout = parse(sections.at(chosen));
     std::string whole;
     std::string frac;
-    roundedDigits(value, layout.decCount, whole, frac);
+    roundedDigits(value, significant, layout.decCount, whole, frac);
 
     if (isZero(whole, frac)) {
         if (hasZero) {
@@ -239,6 +230,18 @@ QString formatFloat(Extended value, const QString &mask, const FormatSettings &f
         return render(layout, {}, frac, false, fs);
     }
     return render(layout, whole, frac, negative && chosen == 0, fs);
+}
+
+} // namespace
+
+QString formatFloat(Extended value, const QString &mask, const FormatSettings &fs)
+{
+    return formatAt(value, mask, fs, 15);
+}
+
+QString formatMoney(Extended value, const FormatSettings &fs)
+{
+    return formatAt(value, QStringLiteral("##,##0.00"), fs, 18);
 }
 
 } // namespace ravelo

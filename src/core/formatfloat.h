@@ -18,4 +18,8 @@ namespace ravelo {
 // come from fs. An empty mask gives the general format.
 QString formatFloat(Extended value, const QString &mask, const FormatSettings &fs = formatSettings());
 
+// Money with thousands grouping and exactly two decimals ("##,##0.00"), read to
+// 18 significant digits so every fixed-point value comes out exactly.
+QString formatMoney(Extended value, const FormatSettings &fs = formatSettings());
+
 } // namespace ravelo

@@ -1,58 +1,35 @@
 #include "core/numbertext.h"
 
+#include "core/decimaldigits.h"
 #include "core/errors.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace ravelo {
 
 namespace {
 
-struct Decimal {
-    bool negative = false;
-    std::string digits; // significant digits, no leading zero
-    int exponent = 0;   // value = d.ddd x 10^exponent
-};
-
-// Scientific form with `significant` digits, rounding exact ties away from zero
-// (to_chars rounds them to even).
-Decimal toDecimal(Extended value, int significant)
+// Scientific digits, rounding exact ties away from zero (to_chars rounds them
+// to even).
+DecimalDigits toDecimal(Extended value, int significant)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
-    std::string text(buf, res.ptr);
-
     // One digit more tells whether the value sits exactly halfway.
-    char wide[64];
-    res = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::scientific, significant);
-    const std::string longer(wide, res.ptr);
-    const auto mark = longer.find('e');
-    if (mark != std::string::npos && longer[mark - 1] == '5') {
+    const DecimalDigits longer = scientificDigits(value, significant + 1);
+    if (longer.digits.back() == '5') {
+        char text[80];
+        const std::string mantissa = longer.digits.substr(0, 1) + "." + longer.digits.substr(1);
+        const int n = std::snprintf(text, sizeof text, "%s%se%d", longer.negative ? "-" : "", mantissa.c_str(),
+                                    longer.exponent);
         Extended back = 0;
-        std::from_chars(longer.data(), longer.data() + longer.size(), back);
-        if (back == value) {
-            const Extended away = std::nextafter(value, value < 0 ? -HUGE_VALL : HUGE_VALL);
-            res = std::to_chars(buf, buf + sizeof buf, away, std::chars_format::scientific, significant - 1);
-            text.assign(buf, res.ptr);
-        }
+        std::from_chars(text, text + n, back);
+        if (back == value)
+            return scientificDigits(std::nextafter(value, value < 0 ? -HUGE_VALL : HUGE_VALL), significant);
     }
-
-    Decimal d;
-    std::size_t pos = 0;
-    if (text[pos] == '-') {
-        d.negative = true;
-        ++pos;
-    }
-    const auto e = text.find('e');
-    for (std::size_t i = pos; i < e; ++i) {
-        if (text[i] != '.')
-            d.digits += text[i];
-    }
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), d.exponent);
-    return d;
+    return scientificDigits(value, significant);
 }
 
 QString specialText(Extended value)
@@ -117,7 +94,7 @@ QString floatToStr(Extended value, const FormatSettings &fs)
     if (value == 0)
         return QStringLiteral("0");
 
-    Decimal d = toDecimal(value, 15);
+    DecimalDigits d = toDecimal(value, 15);
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
 
@@ -169,50 +146,6 @@ Extended strToFloatDef(const QString &text, Extended def, const FormatSettings &
 {
     Extended value = 0;
     return tryStrToFloat(text, value, fs) ? value : def;
-}
-
-QString formatMoney(Extended value, const FormatSettings &fs)
-{
-    if (!std::isfinite(value))
-        return specialText(value);
-
-    // Eighteen significant digits, never fewer than four decimals, so a
-    // ten-thousandths value comes back exactly before the two-place rounding.
-    int decimals = 4;
-    if (value != 0)
-        decimals = std::clamp(17 - toDecimal(value, 18).exponent, 4, 30);
-    std::string text(5200, '\0');
-    const auto res = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
-                                   std::chars_format::fixed, decimals);
-    text.resize(res.ptr - text.data());
-
-    const auto point = text.find('.');
-    std::string whole = text.substr(0, point);
-    std::string cents = text.substr(point + 1, 2);
-    if (text[point + 3] >= '5') {
-        // Half away from zero: carry through cents and whole part.
-        std::string all = whole + cents;
-        int i = int(all.size()) - 1;
-        while (i >= 0 && all[i] == '9')
-            all[i--] = '0';
-        if (i < 0)
-            all.insert(all.begin(), '1');
-        else
-            ++all[i];
-        whole = all.substr(0, all.size() - 2);
-        cents = all.substr(all.size() - 2);
-    }
-
-    QString grouped;
-    const int len = int(whole.size());
-    for (int i = 0; i < len; ++i) {
-        if (i > 0 && (len - i) % 3 == 0)
-            grouped += fs.thousandSeparator;
-        grouped += QChar(whole[i]);
-    }
-    const bool zero = whole.find_first_not_of('0') == std::string::npos && cents == "00";
-    QString out = (value < 0 && !zero) ? QStringLiteral("-") : QString();
-    return out + grouped + fs.decimalSeparator + QString::fromLatin1(cents.data(), 2);
 }
 
 } // namespace ravelo

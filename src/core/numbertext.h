@@ -25,7 +25,4 @@ Extended strToFloat(const QString &text, const FormatSettings &fs = formatSettin
 // Empty or invalid text gives def.
 Extended strToFloatDef(const QString &text, Extended def, const FormatSettings &fs = formatSettings());
 
-// Number with thousands grouping and exactly two decimals ("##,##0.00").
-QString formatMoney(Extended value, const FormatSettings &fs = formatSettings());
-
 } // namespace ravelo

@@ -47,10 +47,10 @@ QString sysTxtFallbackPath()
 #endif
 }
 
-QString locateSysTxt(const QString &exeDir)
+QString locateSysTxt(const QString &exeDir, const QString &fallback)
 {
     const QString beside = exeDir + QStringLiteral("/sys.txt");
-    return QFileInfo::exists(beside) ? beside : sysTxtFallbackPath();
+    return QFileInfo::exists(beside) ? beside : fallback;
 }
 
 QString readFirstLine(const QString &path)

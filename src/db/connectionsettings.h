@@ -36,7 +36,7 @@ AppSettings loadAppSettings(const QString &iniPath);
 // Where sys.txt is looked for, in this order: beside the executable, then the
 // fixed fallback path.
 QString sysTxtFallbackPath();
-QString locateSysTxt(const QString &exeDir);
+QString locateSysTxt(const QString &exeDir, const QString &fallback = sysTxtFallbackPath());
 
 // First line of sys.txt, unchanged. Raises RaveloError when the file exists but
 // cannot be read.

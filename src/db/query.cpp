@@ -159,7 +159,18 @@ void Query::setParam(const QString &name, const QVariant &value)
     m_params.append({name, value});
 }
 
-void Query::clearParams() { m_params.clear(); }
+void Query::clear()
+{
+    m_sql.clear();
+    m_params.clear();
+}
+
+void Query::setSQL(const QStringList &lines)
+{
+    close();
+    clear();
+    m_sql = lines;
+}
 
 void Query::close()
 {

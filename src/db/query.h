@@ -54,15 +54,16 @@ public:
 
     Connection &connection() const { return m_conn; }
 
-    // Statement text.
+    // Statement text. Clearing it drops its parameters too.
     QStringList &sql() { return m_sql; }
-    void clear() { m_sql.clear(); }
+    void clear();
     void add(const QString &line) { m_sql.append(line); }
+    // Closes the query and puts these lines in place of its statement.
+    void setSQL(const QStringList &lines);
     QString text() const;
 
     // Named parameters ":name"; text values go in here, never into the text.
     void setParam(const QString &name, const QVariant &value);
-    void clearParams();
 
     void open();    // raises DatabaseError
     void execSQL(); // raises DatabaseError
@@ -88,6 +89,8 @@ public:
     int fieldCount() const { return int(m_names.size()); }
     QStringList fieldNames() const { return m_names; }
     bool hasField(const QString &name) const;
+    // Position of a column, -1 when there is none; names compare without case.
+    int indexOf(const QString &name) const;
     Field fieldByName(const QString &name) const;
     Field field(int index) const;
     // Any row without moving the cursor (grids).
@@ -98,7 +101,6 @@ public:
     QString displayFormatOf(const QString &fieldName) const;
 
 private:
-    int indexOf(const QString &name) const;
     void run(bool wantRows);
 
     Connection &m_conn;

@@ -1,14 +1,15 @@
 #include "db/statementlog.h"
 
 #include <QFile>
-#include <QTextStream>
+
+#include <memory>
 
 namespace ravelo {
 
 namespace {
 struct LogState {
     bool enabled = false;
-    QString file;
+    std::unique_ptr<QFile> file; // when set, statements go there instead of memory
     QStringList entries;
 };
 LogState &state()
@@ -20,19 +21,29 @@ LogState &state()
 
 void StatementLog::setEnabled(bool on) { state().enabled = on; }
 bool StatementLog::enabled() { return state().enabled; }
-void StatementLog::setFile(const QString &path) { state().file = path; }
+
+void StatementLog::setFile(const QString &path)
+{
+    LogState &s = state();
+    s.file.reset();
+    if (path.isEmpty())
+        return;
+    s.file = std::make_unique<QFile>(path);
+    if (!s.file->open(QIODevice::Append | QIODevice::Text))
+        s.file.reset();
+}
 
 void StatementLog::record(const QString &statement)
 {
     LogState &s = state();
     if (!s.enabled)
         return;
-    s.entries.append(statement);
-    if (!s.file.isEmpty()) {
-        QFile f(s.file);
-        if (f.open(QIODevice::Append | QIODevice::Text))
-            QTextStream(&f) << statement << "\n;\n";
+    if (!s.file) {
+        s.entries.append(statement);
+        return;
     }
+    s.file->write((statement + QStringLiteral("\n;\n")).toUtf8());
+    s.file->flush();
 }
 
 QStringList StatementLog::entries() { return state().entries; }

@@ -10,7 +10,8 @@ class StatementLog {
 public:
     static void setEnabled(bool on);
     static bool enabled();
-    // Also append each statement to this file ("" for none).
+    // Append each statement to this file instead of keeping it in memory
+    // ("" for memory).
     static void setFile(const QString &path);
     static void record(const QString &statement);
     static QStringList entries();

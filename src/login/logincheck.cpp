@@ -20,10 +20,7 @@ QString LoginCheck::statement(const QString &nome)
 
 bool LoginCheck::runCheck(Query &query, const QString &nome, const QString &senha)
 {
-    query.close();
-    query.clear();
-    query.clearParams();
-    query.add(statement(nome));
+    query.setSQL({statement(nome)});
     query.setParam(QStringLiteral("login"), nome);
     query.setParam(QStringLiteral("senha"), senha);
     query.setParam(QStringLiteral("chave"), m_key);

@@ -20,9 +20,7 @@ void MailSettings::clear()
 
 void ConfiguraEmail(MailSettings &mail, const AppSettings &settings)
 {
-    mail.clear();
-    mail.attachments.clear();
-    mail.body.clear();
+    mail.clear(); // also empties the attachments and the body
     mail.from = settings.mailFrom;
     mail.host = settings.mailHost;
     mail.username = settings.mailFrom;

@@ -12,71 +12,9 @@ namespace ravelo::modelo {
 
 namespace {
 
-constexpr int kMsecsPerDay = 86400000;
-
 double fracaoDoDia(const QTime &t)
 {
-    return double(t.msecsSinceStartOfDay()) / kMsecsPerDay;
-}
-
-// Digits from pos; false when there is none.
-bool leNumero(const QString &s, qsizetype &pos, int maxDigitos, int &out)
-{
-    const qsizetype inicio = pos;
-    out = 0;
-    while (pos < s.size() && pos - inicio < maxDigitos && s.at(pos) >= u'0' && s.at(pos) <= u'9')
-        out = out * 10 + (s.at(pos++).unicode() - u'0');
-    return pos > inicio;
-}
-
-// 0 none, 1 AM, 2 PM; cuts the marker off the text.
-int tiraAmPm(QString &s)
-{
-    for (const auto &[marca, valor] :
-         {std::pair{QStringLiteral("AM"), 1}, std::pair{QStringLiteral("PM"), 2}}) {
-        if (s.endsWith(marca, Qt::CaseInsensitive)) {
-            s = s.chopped(marca.size()).trimmed();
-            return valor;
-        }
-        if (s.startsWith(marca, Qt::CaseInsensitive)) {
-            s = s.mid(marca.size()).trimmed();
-            return valor;
-        }
-    }
-    return 0;
-}
-
-bool tryStrToTime(const QString &text, QTime &out, const FormatSettings &fs)
-{
-    QString s = text.trimmed();
-    const int ampm = tiraAmPm(s);
-    qsizetype pos = 0;
-    int h = 0, m = 0, sec = 0, ms = 0;
-    if (!leNumero(s, pos, 2, h) || pos >= s.size() || s.at(pos++) != fs.timeSeparator ||
-        !leNumero(s, pos, 2, m))
-        return false;
-    if (pos < s.size() && s.at(pos) == fs.timeSeparator) {
-        ++pos;
-        if (!leNumero(s, pos, 2, sec))
-            return false;
-        if (pos < s.size() && (s.at(pos) == fs.decimalSeparator || s.at(pos) == u'.')) {
-            ++pos;
-            if (!leNumero(s, pos, 3, ms))
-                return false;
-        }
-    }
-    if (pos != s.size())
-        return false;
-    if (ampm != 0) {
-        if (h < 1 || h > 12)
-            return false;
-        h = h % 12 + (ampm == 2 ? 12 : 0);
-    }
-    const QTime t(h, m, sec, ms);
-    if (!t.isValid())
-        return false;
-    out = t;
-    return true;
+    return toDateTime(QDate(1899, 12, 30), t);
 }
 
 // Day of the week, 0 Sunday to 6 Saturday.
@@ -100,12 +38,8 @@ QDate dataDe(TDateTime valor)
 
 int contaFeriados(Query &qryEu, const QDate &de, const QDate &ate)
 {
-    qryEu.close();
-    qryEu.clear();
-    qryEu.clearParams();
-    qryEu.add(QStringLiteral("select count(*) qt from calendario"));
-    qryEu.add(QStringLiteral("where data between :d1 and :d2"));
-    qryEu.add(QStringLiteral("and feriado='S'"));
+    qryEu.setSQL({QStringLiteral("select count(*) qt from calendario"), QStringLiteral("where data between :d1 and :d2"),
+                  QStringLiteral("and feriado='S'")});
     qryEu.setParam(QStringLiteral("d1"), de);
     qryEu.setParam(QStringLiteral("d2"), ate);
     qryEu.open();
@@ -138,14 +72,6 @@ TDateTime UltimoDiaMes(TDateTime Mdt)
         return Mdt;
     const QDate d = dt.date();
     return toDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time());
-}
-
-QTime strToTime(const QString &text, const FormatSettings &fs)
-{
-    QTime t;
-    if (!tryStrToTime(text, t, fs))
-        throw ConversionError(QStringLiteral("'%1' não é um horário válido").arg(text));
-    return t;
 }
 
 QString DifHora(const QString &Inicio, const QString &Fim)

@@ -42,9 +42,4 @@ int DifDateUtil(const QString &dataini, const QString &datafin);
 TDateTime DatafinalDiasUteis(Query &qryEu, TDateTime dataini, int dias_uteis,
                              const std::function<void(int)> &segundaContagem = {});
 
-// Time text in the short time format, hours and minutes required: "h:m",
-// "h:m:s" or "h:m:s.zzz" with the time separator, optional AM/PM. Missing
-// from the core date helpers.
-QTime strToTime(const QString &text, const FormatSettings &fs = formatSettings());
-
 } // namespace ravelo::modelo

@@ -14,10 +14,7 @@ const QString kFormatoMoedaDuasCasas = QStringLiteral("##,##0.00");
 void executa(Query &qryEu, std::initializer_list<const char *> comandos)
 {
     for (const char *comando : comandos) {
-        qryEu.close();
-        qryEu.clear();
-        qryEu.clearParams();
-        qryEu.add(QString::fromUtf8(comando));
+        qryEu.setSQL({QString::fromUtf8(comando)});
         qryEu.execSQL();
     }
 }

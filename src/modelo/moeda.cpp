@@ -6,10 +6,7 @@ namespace ravelo::modelo {
 
 QString moeda(Query &qryEu, const QString &moeda)
 {
-    qryEu.close();
-    qryEu.clear();
-    qryEu.clearParams();
-    qryEu.add(QStringLiteral("select * from cadmoeda where tipo=:tipo"));
+    qryEu.setSQL({QStringLiteral("select * from cadmoeda where tipo=:tipo")});
     // Bound, so a quote in the type cannot break the statement.
     qryEu.setParam(QStringLiteral("tipo"), moeda);
     qryEu.open();

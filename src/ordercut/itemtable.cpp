@@ -34,11 +34,10 @@ double ItemRow::falta() const
 {
     const double estoque = qt.value_or(0.0);
     const double vendida = qtVendida.value_or(0.0);
-    double f = estoque >= vendida ? 0.0 : vendida - estoque;
     // A stock of exactly zero shows no shortfall.
-    if (fieldText(qt) == QLatin1String("0"))
-        f = 0.0;
-    return f;
+    if (estoque >= vendida || (qt && *qt == 0.0))
+        return 0.0;
+    return vendida - estoque;
 }
 
 QStringList itensDoPedido(const QString &numped)

@@ -96,14 +96,6 @@ QStringList ProcessaCorte::marcaPronto(const QString &numped)
     return {QStringLiteral("update pedido set pronto='S'"), QStringLiteral("where numped=") + numped};
 }
 
-void ProcessaCorte::prepara(const QStringList &lines)
-{
-    m_qryEu.close();
-    m_qryEu.clear();
-    m_qryEu.clearParams();
-    for (const QString &l : lines)
-        m_qryEu.add(l);
-}
 
 void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, const QString &codUsuario)
 {
@@ -116,14 +108,14 @@ void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, cons
     const ResultadoLucro lucro =
         CalculaLucro(conn, fieldText(r.codprod), fieldText(r.punit), fieldText(r.qtVendida), r.codfunc);
 
-    prepara(*r.qtVendida <= 0 ? itemDelete(r) : itemUpdate(r, lucro));
+    m_qryEu.setSQL(*r.qtVendida <= 0 ? itemDelete(r) : itemUpdate(r, lucro));
     m_qryEu.execSQL();
 
     ConsertaValorDoPedido(conn, fieldText(r.numped));
 
     const double corte = r.QtOrig.value_or(0.0) - *r.qtVendida;
     if (corte > 0) {
-        prepara(rupturaInsert(r, corte));
+        m_qryEu.setSQL(rupturaInsert(r, corte));
         m_qryEu.setParam(QStringLiteral("CodUsur"), codUsuario.isEmpty()
                                                         ? QVariant(QMetaType::fromType<QString>())
                                                         : QVariant(codUsuario));
@@ -132,7 +124,7 @@ void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, cons
     }
 
     // Relative, so stock moved by others meanwhile survives.
-    prepara(estoqueUpdate(r));
+    m_qryEu.setSQL(estoqueUpdate(r));
     m_qryEu.setParam(QStringLiteral("qt"), N(corte));
     m_qryEu.execSQL();
 }
@@ -160,7 +152,7 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
     Transaction tx(m_qryEu.connection());
 
     // Another operator may have cut the same order while it was open here.
-    prepara({QStringLiteral("select Pronto from pedido"),
+    m_qryEu.setSQL({QStringLiteral("select Pronto from pedido"),
          QStringLiteral("where numped=") + pedido + QStringLiteral(" for update")});
     m_qryEu.open();
     if (m_qryEu.isEmpty() || m_qryEu.fieldByName(QStringLiteral("Pronto")).asString() != QLatin1String("N")) {
@@ -174,7 +166,7 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
         processaLinha(r, usuario, codUsuario);
     }
 
-    prepara(marcaPronto(pedido));
+    m_qryEu.setSQL(marcaPronto(pedido));
     m_qryEu.execSQL();
     tx.commit();
     return Result::Saved;

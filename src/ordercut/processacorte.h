@@ -42,7 +42,6 @@ public:
 private:
     Result executarUmaVez(const QVector<ItemRow> &rows, const QString &numped, const QString &usuario,
                           const QString &codUsuario);
-    void prepara(const QStringList &lines);
     void processaLinha(const ItemRow &row, const QString &usuario, const QString &codUsuario);
 
     Query &m_qryEu;

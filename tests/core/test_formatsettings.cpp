@@ -1,6 +1,7 @@
 #include "core/datetime.h"
 #include "core/dialogs.h"
 #include "core/formatsettings.h"
+#include "core/formatfloat.h"
 #include "core/numbertext.h"
 
 #include <gtest/gtest.h>

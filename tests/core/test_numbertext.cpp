@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/formatfloat.h"
 #include "core/numbertext.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "support/dbfixture.h"
 
 #include "core/errors.h"
+#include "db/sqlfile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,30 +31,6 @@ ConnectionSettings serverSettings()
     s.password = QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_PASSWORD"));
     s.database = QString();
     return s;
-}
-
-void runSqlFile(Connection &conn, const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw RaveloError(QStringLiteral("cannot read %1").arg(path));
-    const QString text = QString::fromUtf8(f.readAll());
-    const QStringList statements = text.split(QRegularExpression(QStringLiteral(";\\s*\\n")));
-    QSqlQuery q(conn.database());
-    for (QString st : statements) {
-        // Drop comment lines; keep the rest as it is.
-        QStringList lines = st.split('\n');
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); }),
-                    lines.end());
-        st = lines.join('\n').trimmed();
-        if (st.endsWith(';'))
-            st.chop(1);
-        if (st.isEmpty())
-            continue;
-        if (!q.exec(st))
-            throw DatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), st.left(200)));
-    }
 }
 
 namespace {

@@ -44,7 +44,4 @@ private:
     static QString s_dbName;
 };
 
-// Runs a file of statements separated by ";" at line ends.
-void runSqlFile(Connection &conn, const QString &path);
-
 } // namespace ravelo::test

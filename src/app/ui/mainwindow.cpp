@@ -4,7 +4,6 @@
 #include "app/querytablemodel.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
-#include "db/statementlog.h"
 #include "login/ui/loginwindow.h"
 #include "ordercut/ui/frmlista.h"
 #include "platform/platform.h"
@@ -54,7 +53,6 @@ TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connect
     m_qryParamentro->add(QStringLiteral("select * from paramgerais"));
     m_qryLista = std::make_unique<Query>(*m_connection);
     m_qryVer = std::make_unique<Query>(*m_connection);
-    m_qAtualiza = std::make_unique<Query>(*m_connection);
     for (const char *money : {"vltotal", "vldesconto", "vlliquido"})
         m_qryLista->setDisplayFormat(QLatin1String(money), QStringLiteral("##,##0.00"));
     buildUi();
@@ -188,14 +186,12 @@ void TvuzOduver::UniConnection1BeforeConnect(Connection &conn)
 
 void TvuzOduver::btnPesquisarClick()
 {
-    const bool wasActive = m_qryLista->active();
     PedidosPendentes::Result r;
     try {
         r = PedidosPendentes::pesquisar(*m_qryParamentro, *m_qryLista);
     } catch (...) {
-        // A failed list statement leaves the grid empty.
-        if (wasActive && !m_qryLista->active())
-            m_dscLista->refresh();
+        // A failed list statement leaves the list closed and the grid empty.
+        m_dscLista->refresh();
         throw;
     }
     if (r == PedidosPendentes::Result::ParametersForbid) {
@@ -213,7 +209,6 @@ void TvuzOduver::btnPesquisarClick()
         m_grid->selectRow(0);
     }
     m_qryLista->first();
-    emit listRefreshed();
 }
 
 QString TvuzOduver::qryListanumped() const
@@ -254,12 +249,8 @@ bool TvuzOduver::locateNumped(const QString &numped)
 void TvuzOduver::DBGrid1DblClick()
 {
     Query &ver = *m_qryVer;
-    ver.close();
-    ver.clear();
-    ver.clearParams();
     // The number comes from the list's own integer column.
-    for (const QString &line : itensDoPedido(qryListanumped()))
-        ver.add(line);
+    ver.setSQL(itensDoPedido(qryListanumped()));
     ver.open();
 
     QPointer<TfrmLista> editor = new TfrmLista(*this, this);

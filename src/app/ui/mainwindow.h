@@ -29,7 +29,6 @@ public:
     Connection &UniConnection1() { return *m_connection; }
     Query &qryLista() { return *m_qryLista; }
     Query &qryVer() { return *m_qryVer; }
-    Query &qryParamentro() { return *m_qryParamentro; }
     QPushButton *btnPesquisar() const { return m_btnPesquisar; }
     QPushButton *btnLogoff() const { return m_btnLogoff; }
     QTableView *DBGrid1() const { return m_grid; }
@@ -50,23 +49,18 @@ public:
     // Shows a login window modally; false when it was cancelled or refused.
     bool showLogin();
 
-signals:
-    void listRefreshed();
-
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
     void buildUi();
-    void syncCurrentRow();
 
     AppSettings m_settings;
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<Query> m_qryParamentro;
     std::unique_ptr<Query> m_qryLista;
     std::unique_ptr<Query> m_qryVer;
-    std::unique_ptr<Query> m_qAtualiza;
     QueryTableModel *m_dscLista = nullptr;
     QPushButton *m_btnPesquisar = nullptr;
     QPushButton *m_btnLogoff = nullptr;

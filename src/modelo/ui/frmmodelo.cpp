@@ -186,12 +186,16 @@ protected:
         auto *w = static_cast<QWidget *>(watched);
         if (w->window() != m_form)
             return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        // A key taken here goes no further, so it is seen once.
+        if (m_form->FormKeyDown(key->key()))
+            return true;
         // A key not taken by its receiver travels up to the parents: act once,
         // on the first delivery.
         QWidget *focus = QApplication::focusWidget();
         if (focus ? w != focus : w != m_form)
             return false;
-        m_form->FormKeyPress(w, static_cast<QKeyEvent *>(event));
+        m_form->FormKeyPress(w, key);
         return false; // the key still reaches the control
     }
 
@@ -322,13 +326,11 @@ void TfrmModelo::FormCreate()
 
 QString TfrmModelo::sysTxtPath() const
 {
-    const QString beside = platform::executableDir() + QStringLiteral("/sys.txt");
-    if (QFileInfo::exists(beside))
-        return beside;
 #ifdef Q_OS_WIN
-    return ExtractWindowsDir() + QStringLiteral("\\bkp\\sys.txt");
+    // The bkp folder at the root of the Windows drive, whatever drive that is.
+    return locateSysTxt(platform::executableDir(), ExtractWindowsDir() + QStringLiteral("\\bkp\\sys.txt"));
 #else
-    return sysTxtFallbackPath();
+    return locateSysTxt(platform::executableDir());
 #endif
 }
 
@@ -379,6 +381,11 @@ void TfrmModelo::FormKeyPress(QWidget *receiver, QKeyEvent *event)
         return;
     focusNextChild();
     m_enterMovedFocus = true;
+}
+
+bool TfrmModelo::FormKeyDown(int)
+{
+    return false;
 }
 
 bool TfrmModelo::enterMovesFocus(QWidget *) const

@@ -71,6 +71,10 @@ public:
     Connection &connection() const { return m_conn; }
     const AppSettings &appSettings() const { return m_settings; }
 
+    // Sees every key pressed in the form before the focused control; true takes
+    // the key. None is taken here.
+    virtual bool FormKeyDown(int key);
+
     // Every query of the form; descendants add theirs.
     virtual QList<Query *> queries();
     // The form's tables; none in the base.

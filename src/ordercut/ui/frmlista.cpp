@@ -7,7 +7,6 @@
 #include "login/session.h"
 #include "ordercut/processacorte.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -93,13 +92,7 @@ TfrmLista::TfrmLista(TvuzOduver &main, QWidget *parent)
     : TfrmModelo(main.UniConnection1(), main.settings(), parent), m_main(main)
 {
     buildUi();
-    qApp->installEventFilter(this);
     FormCreate();
-}
-
-TfrmLista::~TfrmLista()
-{
-    qApp->removeEventFilter(this);
 }
 
 void TfrmLista::buildUi()
@@ -200,16 +193,6 @@ bool TfrmLista::enterMovesFocus(QWidget *focused) const
 {
     // Enter inside the grid confirms the quantity and goes down a row.
     return !(focused == m_DBGrid1 || m_DBGrid1->isAncestorOf(focused));
-}
-
-bool TfrmLista::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(watched);
-        if (w->window() == this && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return FormKeyDown(Qt::Key_Escape);
-    }
-    return TfrmModelo::eventFilter(watched, event);
 }
 
 bool TfrmLista::FormKeyDown(int key)

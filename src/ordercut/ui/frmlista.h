@@ -49,7 +49,6 @@ class TfrmLista final : public TfrmModelo {
     Q_OBJECT
 public:
     TfrmLista(TvuzOduver &main, QWidget *parent = nullptr);
-    ~TfrmLista() override;
 
     MemTable &memTable() { return *m_MemTable; }
     QTableView *DBGrid1() const { return m_DBGrid1; }
@@ -62,11 +61,10 @@ public:
     void btnSalvarClick();
     void btnSairClick();
     // Escape leaves from anywhere, also while a cell is being edited.
-    bool FormKeyDown(int key);
+    bool FormKeyDown(int key) override;
 
 protected:
     bool enterMovesFocus(QWidget *focused) const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
