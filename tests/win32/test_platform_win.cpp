@@ -24,6 +24,7 @@ struct LinkFields {
 
 const wchar_t kUsbStor[] = L"SYSTEM\\CurrentControlSet\\Services\\UsbStor";
 const wchar_t kShellFolders[] = L"Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::wstring tempPath()
 {
@@ -64,41 +65,44 @@ std::wstring readString(HKEY root, const wchar_t *key, const wchar_t *name, DWOR
     return buf;
 }
 
-LinkFields readLink(const std::wstring &file);
-
-// Wine's shell writes its folder values once, when its first link object is
-// made; do that before a test changes them.
-void warmUpShell()
+void setString(const wchar_t *keyName, const wchar_t *name, const std::wstring &value)
 {
-    readLink(L"C:\\none.lnk");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
 }
 
-// Sets or removes the current user's "Desktop" folder value for one test and
-// puts the old one back afterwards.
+// Sets or removes the current user's desktop folder for one test and puts the
+// old values back afterwards. Wine's shell rewrites "Shell Folders" from "User
+// Shell Folders" when it first looks a folder up, so both are set.
 class DesktopValue {
 public:
-    DesktopValue() : m_old((warmUpShell(), readString(HKEY_CURRENT_USER, kShellFolders, L"Desktop"))) {}
+    DesktopValue()
+        : m_old(readString(HKEY_CURRENT_USER, kShellFolders, L"Desktop")),
+          m_oldUser(readString(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop"))
+    {
+    }
     ~DesktopValue()
     {
-        if (m_old.empty())
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Desktop");
-        else
-            set(m_old);
+        set(m_old);
+        if (!m_oldUser.empty())
+            setString(kUserShellFolders, L"Desktop", m_oldUser);
     }
     void set(const std::wstring &folder)
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExW(key, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE *>(folder.c_str()),
-                       static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
+        if (folder.empty())
+            remove();
+        else
+            setString(kShellFolders, L"Desktop", folder);
+        setString(kUserShellFolders, L"Desktop", folder);
     }
     void remove() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Desktop"); }
 
 private:
-    std::wstring m_old;
+    std::wstring m_old, m_oldUser;
 };
 
 LinkFields readLink(const std::wstring &file)

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 namespace ravelo {
 
 ProgressWindow::ProgressWindow(const QString &fileName, QWidget *parent)
@@ -21,13 +23,18 @@ ProgressWindow::~ProgressWindow()
     delete m_dialog.data();
 }
 
+QProgressDialog *ProgressWindow::dialog() const
+{
+    return m_dialog.data();
+}
+
 bool ProgressWindow::progress(qint64 received, qint64 total)
 {
     if (!m_dialog)
         return false;
     if (total > 0) {
         m_dialog->setMaximum(1000);
-        m_dialog->setValue(static_cast<int>(qBound<qint64>(0, received * 1000 / total, 1000)));
+        m_dialog->setValue(static_cast<int>(std::clamp<qint64>(received * 1000 / total, 0, 1000)));
     } else {
         m_dialog->setMaximum(0);
         m_dialog->setValue(0);

@@ -20,7 +20,7 @@ public:
     ProgressWindow &operator=(const ProgressWindow &) = delete;
 
     bool progress(qint64 received, qint64 total) override;
-    QProgressDialog *dialog() const { return m_dialog; }
+    QProgressDialog *dialog() const;
 
 private:
     QPointer<QProgressDialog> m_dialog;
