@@ -6,6 +6,8 @@
 #include "modelo/modelovalues.h"
 #include "modelo/ui/progresso.h"
 
+#include <QUrl>
+
 namespace ravelo {
 
 void TfrmModelo::bloquearUSB() { modelo::bloquearUSB(); }
@@ -64,7 +66,8 @@ void TfrmModelo::BaixarAquivo(const QString &Arquivo, const QString &Dest)
 
 bool TfrmModelo::DownloadFile(const QString &Source, const QString &Dest)
 {
-    ProgressWindow progress(Source, this);
+    // The file's name only: an address may carry an account.
+    ProgressWindow progress(QUrl(Source).fileName(), this);
     return modelo::DownloadFile(Source, Dest, &progress);
 }
 
