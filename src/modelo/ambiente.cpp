@@ -9,13 +9,25 @@
 
 namespace ravelo::platform {
 
-QString executableDir() { return QCoreApplication::applicationDirPath(); }
+QString executableDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
-QString windowsDirectory() { return QString::fromStdWString(SysWinDir()); }
+QString windowsDirectory()
+{
+    return QString::fromStdWString(SysWinDir());
+}
 
-void deletePlainFiles(const QString &folder) { deletePlainFilesIn(folder.toStdWString()); }
+void deletePlainFiles(const QString &folder)
+{
+    deletePlainFilesIn(folder.toStdWString());
+}
 
-void openUrl(const QString &url) { shellOpen(url.toStdWString()); }
+void openUrl(const QString &url)
+{
+    shellOpen(url.toStdWString());
+}
 
 } // namespace ravelo::platform
 
@@ -23,44 +35,75 @@ namespace ravelo::modelo {
 
 namespace {
 
-QString q(const std::wstring &s) { return QString::fromStdWString(s); }
-std::wstring w(const QString &s) { return s.toStdWString(); }
+QString q(const std::wstring &s)
+{
+    return QString::fromStdWString(s);
+}
+std::wstring w(const QString &s)
+{
+    return s.toStdWString();
+}
 
 template <typename F> auto raising(F f)
 {
     try {
         return f();
     } catch (const platform::PlatformError &e) {
-        throw RaveloError(QStringLiteral("Erro do sistema %1: %2").arg(e.code()).arg(QString::fromLocal8Bit(e.what())));
+        throw RaveloError(
+            QStringLiteral("Erro do sistema %1: %2").arg(e.code()).arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
 } // namespace
 
-void bloquearUSB() { raising([] { platform::bloquearUSB(); }); }
+void bloquearUSB()
+{
+    raising([] { platform::bloquearUSB(); });
+}
 
-void desbloquearUSB() { raising([] { platform::desbloquearUSB(); }); }
+void desbloquearUSB()
+{
+    raising([] { platform::desbloquearUSB(); });
+}
 
 QString CriarAtalho(const QString &ANomeArquivo, const QString &AParametros, const QString &ADiretorioInicial,
                     const QString &ANomedoAtalho, const QString &APastaDoAtalho)
 {
     return raising([&] {
-        return q(platform::CriarAtalho(w(ANomeArquivo), w(AParametros), w(ADiretorioInicial), w(ANomedoAtalho),
-                                       w(APastaDoAtalho)));
+        return q(platform::CriarAtalho(w(ANomeArquivo), w(AParametros), w(ADiretorioInicial),
+                                       w(ANomedoAtalho), w(APastaDoAtalho)));
     });
 }
 
-void EscondeTaskBar(bool Visible) { platform::EscondeTaskBar(Visible); }
+void EscondeTaskBar(bool Visible)
+{
+    platform::EscondeTaskBar(Visible);
+}
 
-QString Func_getComputerName() { return q(platform::Func_getComputerName()); }
+QString Func_getComputerName()
+{
+    return q(platform::Func_getComputerName());
+}
 
-QString SysUserName() { return q(platform::SysUserName()); }
+QString SysUserName()
+{
+    return q(platform::SysUserName());
+}
 
-QString SysTempDir() { return q(platform::SysTempDir()); }
+QString SysTempDir()
+{
+    return q(platform::SysTempDir());
+}
 
-QString SysWinDir() { return q(platform::SysWinDir()); }
+QString SysWinDir()
+{
+    return q(platform::SysWinDir());
+}
 
-void MapearUnidadeRede(const AppSettings &settings) { platform::MapearUnidadeRede(w(settings.networkShare)); }
+void MapearUnidadeRede(const AppSettings &settings)
+{
+    platform::MapearUnidadeRede(w(settings.networkShare));
+}
 
 bool DetectarInternet()
 {
@@ -84,9 +127,15 @@ void TrimAppMemorySize()
     QCoreApplication::processEvents();
 }
 
-void DeletaArqTemporarios() { platform::DeletaArqTemporarios(); }
+void DeletaArqTemporarios()
+{
+    platform::DeletaArqTemporarios();
+}
 
-void ListarArquivos(const QString &Diretorio, bool Sub) { platform::ListarArquivos(w(Diretorio), Sub); }
+void ListarArquivos(const QString &Diretorio, bool Sub)
+{
+    platform::ListarArquivos(w(Diretorio), Sub);
+}
 
 void ShowFolder(const QString &strFolder, quintptr owner)
 {
@@ -99,6 +148,9 @@ QString NumeroSerie(const QString &Unidade)
     return q(platform::NumeroSerie(root.c_str()));
 }
 
-bool DesligarMeuWindows(quint32 RebootParam) { return platform::DesligarMeuWindows(RebootParam); }
+bool DesligarMeuWindows(quint32 RebootParam)
+{
+    return platform::DesligarMeuWindows(RebootParam);
+}
 
 } // namespace ravelo::modelo

@@ -165,12 +165,15 @@ QString ftpFolderUrl(const QString &host, int port)
            QString::fromLatin1(kRemoteFolder).mid(1) + QLatin1Char('/');
 }
 
-QString encoded(const QString &name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
+QString encoded(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
 
 } // namespace
 
-TransferResult fetchToFile(const QString &url, const QString &target, const QString &user, const QString &password,
-                           TransferProgress *progress)
+TransferResult fetchToFile(const QString &url, const QString &target, const QString &user,
+                           const QString &password, TransferProgress *progress)
 {
     try {
         Session s;
@@ -181,8 +184,8 @@ TransferResult fetchToFile(const QString &url, const QString &target, const QStr
     }
 }
 
-void BaixaUnico(FtpSettings &idFtp, const AppSettings &settings, const QString &exeDir, const QString &NomeDoArquivo,
-                TransferProgress *progress)
+void BaixaUnico(FtpSettings &idFtp, const AppSettings &settings, const QString &exeDir,
+                const QString &NomeDoArquivo, TransferProgress *progress)
 {
     checkRemoteName(NomeDoArquivo);
     DeletaArqTemporarios();
@@ -204,7 +207,8 @@ void BaixaUnico(FtpSettings &idFtp, const AppSettings &settings, const QString &
     listSink.buffer = &listing;
     const QByteArray nlst = "NLST " + NomeDoArquivo.toUtf8();
     const TransferResult listed = s.run(folder, listSink, nlst.constData());
-    if (!listed.ok() && listed.curlCode != CURLE_REMOTE_FILE_NOT_FOUND && listed.curlCode != CURLE_FTP_COULDNT_RETR_FILE)
+    if (!listed.ok() && listed.curlCode != CURLE_REMOTE_FILE_NOT_FOUND &&
+        listed.curlCode != CURLE_FTP_COULDNT_RETR_FILE)
         throw RaveloError(QStringLiteral("Falha ao acessar o servidor de atualização: %1").arg(listed.error));
 
     const TransferResult got =
@@ -213,7 +217,8 @@ void BaixaUnico(FtpSettings &idFtp, const AppSettings &settings, const QString &
         dialogs().message(QString::fromUtf16(kUpdateFailed), QStringLiteral("Atenção"), MsgIcon::Warning);
 }
 
-void BaixarAquivo(const AppSettings &settings, const QString &Arquivo, const QString &Dest, TransferProgress *progress)
+void BaixarAquivo(const AppSettings &settings, const QString &Arquivo, const QString &Dest,
+                  TransferProgress *progress)
 {
     checkRemoteName(Arquivo);
     Session s;

@@ -173,7 +173,8 @@ std::string desktopFolder()
 {
     const std::string home = homeFolder();
     const char *config = std::getenv("XDG_CONFIG_HOME");
-    const std::string dirs = (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+    const std::string dirs =
+        (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
     std::ifstream in(dirs);
     std::string line;
     while (std::getline(in, line)) {
@@ -326,7 +327,10 @@ std::wstring SysTempDir()
     return fromUtf8(dir);
 }
 
-std::wstring SysWinDir() { return L"/"; }
+std::wstring SysWinDir()
+{
+    return L"/";
+}
 
 // Network shares are mounted by the system here, not by a program.
 void MapearUnidadeRede(const std::wstring &) {}
@@ -373,7 +377,10 @@ bool ExecutePrograma(const std::wstring &Nome, const std::wstring &Parametros)
     return spawnDetached({"xdg-open", name});
 }
 
-void TrimAppMemorySize() { malloc_trim(0); }
+void TrimAppMemorySize()
+{
+    malloc_trim(0);
+}
 
 // No system-wide Internet cache here.
 void DeletaArqTemporarios() {}
@@ -399,8 +406,13 @@ bool DesligarMeuWindows(std::uint32_t RebootParam)
     // without being asked.
     std::string method;
     std::vector<std::string> args;
-    const std::vector<std::string> manager{"busctl", "--system", "--timeout=10", "call", "org.freedesktop.login1",
-                                           "/org/freedesktop/login1", "org.freedesktop.login1.Manager"};
+    const std::vector<std::string> manager{"busctl",
+                                           "--system",
+                                           "--timeout=10",
+                                           "call",
+                                           "org.freedesktop.login1",
+                                           "/org/freedesktop/login1",
+                                           "org.freedesktop.login1.Manager"};
     if (RebootParam & kReboot) {
         method = "Reboot";
     } else if (RebootParam & (kShutdown | kPowerOff)) {

@@ -23,7 +23,8 @@ void writeUsbStor(DWORD start, const wchar_t *imagePath)
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUsbStorKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
-    LSTATUS rc = RegSetValueExW(key, L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&start), sizeof start);
+    LSTATUS rc =
+        RegSetValueExW(key, L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&start), sizeof start);
     if (rc == ERROR_SUCCESS)
         rc = RegSetValueExW(key, L"ImagePath", 0, REG_SZ, reinterpret_cast<const BYTE *>(imagePath),
                             static_cast<DWORD>((lstrlenW(imagePath) + 1) * sizeof(wchar_t)));
@@ -37,7 +38,8 @@ std::wstring desktopFolder()
 {
     DWORD bytes = 0;
     const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
-    if (RegGetValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"Desktop", flags, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"Desktop", flags, nullptr, nullptr, &bytes) !=
+        ERROR_SUCCESS)
         return {};
     std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
     if (RegGetValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"Desktop", flags, nullptr, value.data(), &bytes) !=
@@ -82,9 +84,15 @@ private:
 
 } // namespace
 
-void messageBeep() { MessageBeep(0); }
+void messageBeep()
+{
+    MessageBeep(0);
+}
 
-void disableWarningBeep() { SystemParametersInfoW(SPI_SETBEEP, 0, nullptr, SPIF_SENDCHANGE); }
+void disableWarningBeep()
+{
+    SystemParametersInfoW(SPI_SETBEEP, 0, nullptr, SPIF_SENDCHANGE);
+}
 
 std::wstring exeFolder()
 {
@@ -117,9 +125,15 @@ void shellOpen(const std::wstring &address)
     ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void bloquearUSB() { writeUsbStor(4, L"_system32\\DRIVERS\\USBSTOR.SYS"); }
+void bloquearUSB()
+{
+    writeUsbStor(4, L"_system32\\DRIVERS\\USBSTOR.SYS");
+}
 
-void desbloquearUSB() { writeUsbStor(3, L"system32\\DRIVERS\\USBSTOR.SYS"); }
+void desbloquearUSB()
+{
+    writeUsbStor(3, L"system32\\DRIVERS\\USBSTOR.SYS");
+}
 
 std::wstring CriarAtalho(const std::wstring &ANomeArquivo, const std::wstring &AParametros,
                          const std::wstring &ADiretorioInicial, const std::wstring &ANomedoAtalho,
@@ -127,7 +141,8 @@ std::wstring CriarAtalho(const std::wstring &ANomeArquivo, const std::wstring &A
 {
     ComScope com;
     ComPtr<IShellLinkW> link;
-    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.out());
+    HRESULT hr =
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.out());
     if (FAILED(hr))
         throw PlatformError("shell link object not created", hr);
     ComPtr<IPersistFile> file;
@@ -271,7 +286,8 @@ std::wstring NumeroSerie(const wchar_t *Unidade)
     // A drive without a medium fails quietly instead of asking the user.
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
-    const BOOL ok = Unidade && GetVolumeInformationW(Unidade, volume, 255, &serial, &maxName, &flags, fileSystem, 255);
+    const BOOL ok =
+        Unidade && GetVolumeInformationW(Unidade, volume, 255, &serial, &maxName, &flags, fileSystem, 255);
     SetThreadErrorMode(oldMode, nullptr);
     return ok ? formatSerial(serial) : std::wstring(L" ");
 }

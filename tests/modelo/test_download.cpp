@@ -98,12 +98,14 @@ public:
         password = QString::number(QRandomGenerator::global()->generate64(), 36);
         ftpPort = freePort();
         const int passive = 30000 + int(QRandomGenerator::global()->bounded(20000));
-        start({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(ftpPort), "-d", m_root.path(), "-u", user,
-               "-P", password, "-r", QStringLiteral("%1-%2").arg(passive).arg(passive + 20)});
+        start({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(ftpPort), "-d", m_root.path(),
+               "-u", user, "-P", password, "-r", QStringLiteral("%1-%2").arg(passive).arg(passive + 20)});
         httpPort = freePort();
-        start({"-m", "http.server", QString::number(httpPort), "--bind", "127.0.0.1", "--directory", m_root.path()});
+        start({"-m", "http.server", QString::number(httpPort), "--bind", "127.0.0.1", "--directory",
+               m_root.path()});
         faultyPort = freePort();
-        start({QStringLiteral(RAVELO_SOURCE_DIR "/tests/support/http_falhas.py"), QString::number(faultyPort)});
+        start(
+            {QStringLiteral(RAVELO_SOURCE_DIR "/tests/support/http_falhas.py"), QString::number(faultyPort)});
         ready = waitForPort(ftpPort) && waitForPort(httpPort) && waitForPort(faultyPort);
         closedPort = freePort();
     }
@@ -124,7 +126,10 @@ public:
         s.ftpPassword = s.ftpPassword2 = password;
         return s;
     }
-    QString http(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(path); }
+    QString http(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(path);
+    }
     QString faulty(const QString &path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(faultyPort).arg(path);
@@ -276,7 +281,8 @@ TEST_F(Download, NamesThatLeaveTheFolderOrBreakTheCommandAreRefused)
     test::RecordingDialogs dialogs;
     FtpSettings idFtp;
     for (const QString name : {"", "..", "../programa.bin", "a/b", "a\\b", "x\r\nDELE programa.bin"}) {
-        EXPECT_THROW(BaixaUnico(idFtp, srv().settings(), m_dir.path(), name), RaveloError) << name.toStdString();
+        EXPECT_THROW(BaixaUnico(idFtp, srv().settings(), m_dir.path(), name), RaveloError)
+            << name.toStdString();
         EXPECT_THROW(BaixarAquivo(srv().settings(), name, m_dir.path()), RaveloError) << name.toStdString();
     }
     EXPECT_TRUE(filesIn(m_dir.path()).isEmpty());
@@ -294,7 +300,8 @@ TEST_F(Download, BaixarAquivoReplacesTheFileInTheFolderOrRaises)
     writeAll(path("programa.bin"), m_old);
     EXPECT_THROW(BaixarAquivo(wrong, QStringLiteral("programa.bin"), m_dir.path()), RaveloError);
     EXPECT_THROW(BaixarAquivo(srv().settings(), QStringLiteral("nada.bin"), m_dir.path()), RaveloError);
-    EXPECT_THROW(BaixarAquivo(srv().settings(), QStringLiteral("programa.bin"), path("sem/pasta")), RaveloError);
+    EXPECT_THROW(BaixarAquivo(srv().settings(), QStringLiteral("programa.bin"), path("sem/pasta")),
+                 RaveloError);
     EXPECT_EQ(readAll(path("programa.bin")), m_old);
     EXPECT_EQ(filesIn(m_dir.path()), QStringList{"programa.bin"});
 }
@@ -315,8 +322,10 @@ TEST_F(Download, DownloadFileAnswersTrueOnlyForAWholeFile)
         {"existing file replaced", srv().http("/public_html/sistema/programa.bin"), path("velho.bin"), true},
         {"ftp", ftp, path("ftp.bin"), true},
         {"http error", srv().http("/public_html/sistema/nada.bin"), path("velho404.bin"), false},
-        {"server down", QStringLiteral("http://127.0.0.1:%1/x").arg(srv().closedPort), path("fora.bin"), false},
-        {"target under a file", srv().http("/public_html/sistema/programa.bin"), path("alvo/programa.bin"), false},
+        {"server down", QStringLiteral("http://127.0.0.1:%1/x").arg(srv().closedPort), path("fora.bin"),
+         false},
+        {"target under a file", srv().http("/public_html/sistema/programa.bin"), path("alvo/programa.bin"),
+         false},
         {"not a web or FTP address", QStringLiteral("file:///etc/hostname"), path("local.bin"), false},
         {"not an address", QStringLiteral("::"), path("nada.bin"), false},
     };
@@ -329,7 +338,8 @@ TEST_F(Download, DownloadFileAnswersTrueOnlyForAWholeFile)
         }
     }
     EXPECT_EQ(readAll(path("velho404.bin")), m_old);
-    EXPECT_EQ(filesIn(m_dir.path()), (QStringList{"alvo", "ftp.bin", "http.bin", "velho.bin", "velho404.bin"}));
+    EXPECT_EQ(filesIn(m_dir.path()),
+              (QStringList{"alvo", "ftp.bin", "http.bin", "velho.bin", "velho404.bin"}));
 }
 
 // Through the real event loop: the operator presses Cancel in the progress

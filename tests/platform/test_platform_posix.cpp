@@ -103,7 +103,8 @@ TEST(PlatformCommon, SerialIsEightUpperCaseHexDigits)
     const struct {
         std::uint32_t serial;
         const wchar_t *text;
-    } cases[] = {{0x0A1B2C3D, L"0A1B2C3D"}, {0, L"00000000"}, {0xFFFFFFFF, L"FFFFFFFF"}, {0xabc, L"00000ABC"}};
+    } cases[] = {
+        {0x0A1B2C3D, L"0A1B2C3D"}, {0, L"00000000"}, {0xFFFFFFFF, L"FFFFFFFF"}, {0xabc, L"00000ABC"}};
     for (const auto &c : cases)
         EXPECT_EQ(p::formatSerial(c.serial), c.text) << c.serial;
 }
@@ -211,7 +212,8 @@ TEST_F(Launchers, DocumentsFoldersAndAddressesGoToTheDesktopOpener)
     } cases[] = {
         {"document", [&] { EXPECT_TRUE(p::ExecutePrograma(doc.toStdWString(), L"-ignored")); }, doc},
         {"folder", [] { p::ShowFolder(L"/var/tmp", nullptr); }, "/var/tmp"},
-        {"address", [] { p::shellOpen(L"https://exemplo.test/a b?x=1&y=2"); }, "https://exemplo.test/a b?x=1&y=2"},
+        {"address", [] { p::shellOpen(L"https://exemplo.test/a b?x=1&y=2"); },
+         "https://exemplo.test/a b?x=1&y=2"},
     };
     for (const auto &c : cases) {
         QFile::remove(m_log);

@@ -24,7 +24,8 @@ struct LinkFields {
 
 const wchar_t kUsbStor[] = L"SYSTEM\\CurrentControlSet\\Services\\UsbStor";
 const wchar_t kShellFolders[] = L"Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+const wchar_t kUserShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::wstring tempPath()
 {
@@ -68,8 +69,9 @@ std::wstring readString(HKEY root, const wchar_t *key, const wchar_t *name, DWOR
 void setString(const wchar_t *keyName, const wchar_t *name, const std::wstring &value)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
@@ -144,8 +146,9 @@ TEST(UsbStorage, LockAndUnlockWriteTheDriverValuesOnlyWhenTheKeyExists)
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, kUsbStor)) << "the key must not be created";
 
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUsbStor, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUsbStor, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(key);
 
     struct Case {
@@ -178,7 +181,8 @@ TEST(Shortcut, SavedOnTheDesktopWithTargetArgumentsAndWorkingFolder)
     DesktopValue value;
     value.set(desktop);
 
-    const std::wstring saved = p::CriarAtalho(L"C:\\App\\app.exe", L"-x", L"C:\\App", L"App", L"C:\\Elsewhere");
+    const std::wstring saved =
+        p::CriarAtalho(L"C:\\App\\app.exe", L"-x", L"C:\\App", L"App", L"C:\\Elsewhere");
 
     const std::wstring expected = desktop + L"\\App.lnk";
     EXPECT_EQ(saved, expected);
@@ -273,8 +277,8 @@ TEST(InternetCache, EveryEntryIsDeletedAndTheEnumerationEnds)
         WriteFile(h, "x", 1, &written, nullptr);
         CloseHandle(h);
         FILETIME none = {};
-        ASSERT_TRUE(CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
-                                         nullptr));
+        ASSERT_TRUE(CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0,
+                                         nullptr, nullptr));
         urls.push_back(url);
     }
 

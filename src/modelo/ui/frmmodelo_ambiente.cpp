@@ -10,47 +10,87 @@
 
 namespace ravelo {
 
-void TfrmModelo::bloquearUSB() { modelo::bloquearUSB(); }
+void TfrmModelo::bloquearUSB()
+{
+    modelo::bloquearUSB();
+}
 
-void TfrmModelo::desbloquearUSB() { modelo::desbloquearUSB(); }
+void TfrmModelo::desbloquearUSB()
+{
+    modelo::desbloquearUSB();
+}
 
-void TfrmModelo::CriarAtalho(const QString &ANomeArquivo, const QString &AParametros, const QString &ADiretorioInicial,
-                             const QString &ANomedoAtalho, const QString &APastaDoAtalho)
+void TfrmModelo::CriarAtalho(const QString &ANomeArquivo, const QString &AParametros,
+                             const QString &ADiretorioInicial, const QString &ANomedoAtalho,
+                             const QString &APastaDoAtalho)
 {
     modelo::CriarAtalho(ANomeArquivo, AParametros, ADiretorioInicial, ANomedoAtalho, APastaDoAtalho);
 }
 
-void TfrmModelo::EscondeTaskBar(bool Visible) { modelo::EscondeTaskBar(Visible); }
+void TfrmModelo::EscondeTaskBar(bool Visible)
+{
+    modelo::EscondeTaskBar(Visible);
+}
 
-QString TfrmModelo::Func_getComputerName() const { return modelo::Func_getComputerName(); }
+QString TfrmModelo::Func_getComputerName() const
+{
+    return modelo::Func_getComputerName();
+}
 
-QString TfrmModelo::SysUserName() const { return modelo::SysUserName(); }
+QString TfrmModelo::SysUserName() const
+{
+    return modelo::SysUserName();
+}
 
-QString TfrmModelo::SysTempDir() const { return modelo::SysTempDir(); }
+QString TfrmModelo::SysTempDir() const
+{
+    return modelo::SysTempDir();
+}
 
-QString TfrmModelo::SysWinDir() const { return modelo::SysWinDir(); }
+QString TfrmModelo::SysWinDir() const
+{
+    return modelo::SysWinDir();
+}
 
-void TfrmModelo::MapearUnidadeRede() { modelo::MapearUnidadeRede(m_settings); }
+void TfrmModelo::MapearUnidadeRede()
+{
+    modelo::MapearUnidadeRede(m_settings);
+}
 
-bool TfrmModelo::DetectarInternet() const { return modelo::DetectarInternet(); }
+bool TfrmModelo::DetectarInternet() const
+{
+    return modelo::DetectarInternet();
+}
 
 void TfrmModelo::ExecutePrograma(const QString &Nome, const QString &Parametros)
 {
     modelo::ExecutePrograma(Nome, Parametros);
 }
 
-void TfrmModelo::TrimAppMemorySize() { modelo::TrimAppMemorySize(); }
+void TfrmModelo::TrimAppMemorySize()
+{
+    modelo::TrimAppMemorySize();
+}
 
-void TfrmModelo::DeletaArqTemporarios() { modelo::DeletaArqTemporarios(); }
+void TfrmModelo::DeletaArqTemporarios()
+{
+    modelo::DeletaArqTemporarios();
+}
 
-void TfrmModelo::ListarArquivos(const QString &Diretorio, bool Sub) { modelo::ListarArquivos(Diretorio, Sub); }
+void TfrmModelo::ListarArquivos(const QString &Diretorio, bool Sub)
+{
+    modelo::ListarArquivos(Diretorio, Sub);
+}
 
 void TfrmModelo::ShowFolder(const QString &strFolder)
 {
     modelo::ShowFolder(strFolder, static_cast<quintptr>(window()->winId()));
 }
 
-QString TfrmModelo::NumeroSerie(const QString &Unidade) const { return modelo::NumeroSerie(Unidade); }
+QString TfrmModelo::NumeroSerie(const QString &Unidade) const
+{
+    return modelo::NumeroSerie(Unidade);
+}
 
 void TfrmModelo::BaixaUnico()
 {

@@ -8,8 +8,8 @@
 namespace ravelo {
 
 ProgressWindow::ProgressWindow(const QString &fileName, QWidget *parent)
-    : m_dialog(new QProgressDialog(QStringLiteral("Baixando %1...").arg(fileName), QStringLiteral("Cancelar"), 0, 0,
-                                   parent))
+    : m_dialog(new QProgressDialog(QStringLiteral("Baixando %1...").arg(fileName), QStringLiteral("Cancelar"),
+                                   0, 0, parent))
 {
     m_dialog->setWindowTitle(QStringLiteral("Transferência"));
     m_dialog->setWindowModality(Qt::WindowModal);
