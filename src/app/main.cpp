@@ -1,7 +1,7 @@
 #include "app/ui/mainwindow.h"
 #include "db/connectionsettings.h"
 #include "db/statementlog.h"
-#include "platform/platform.h"
+#include "modelo/ambiente.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
 

@@ -34,6 +34,9 @@ AppSettings loadAppSettings(const QString &iniPath)
     s.ftpUser = ini.value("ftp/user").toString();
     s.ftpPassword = ini.value("ftp/password").toString();
     s.ftpPassword2 = ini.value("ftp/password2").toString();
+    s.ftpPort = ini.value("ftp/port", s.ftpPort).toInt();
+    s.networkShare = ini.value("network/share").toString();
+    s.makerSite = ini.value("maker/site").toString();
     s.logStatements = ini.value("log/statements", false).toBool();
     return s;
 }

@@ -24,6 +24,9 @@ struct AppSettings {
     QStringList purgeFolders;   // temporary folders emptied on the server machine; none by default
     QString mailFrom, mailHost, mailPassword, mailReplyTo;
     QString ftpHost, ftpAddress, ftpUser, ftpPassword, ftpPassword2;
+    int ftpPort = 21;
+    QString networkShare; // share that drive T: maps to; none by default
+    QString makerSite;    // the maker's web address the login window opens; none by default
     bool logStatements = false;
 };
 

@@ -3,7 +3,7 @@
 #include "core/formatsettings.h"
 #include "core/numbertext.h"
 #include "modelo/modelovalues.h"
-#include "platform/platform.h"
+#include "modelo/ambiente.h"
 #include "support/dbfixture.h"
 #include "support/recordingdialogs.h"
 

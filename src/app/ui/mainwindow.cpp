@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "login/ui/loginwindow.h"
 #include "ordercut/ui/frmlista.h"
-#include "platform/platform.h"
+#include "modelo/ambiente.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
 

@@ -4,13 +4,14 @@
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "login/logincheck.h"
-#include "platform/platform.h"
+#include "modelo/ambiente.h"
 #include "ui/qtdialogs.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -153,6 +154,9 @@ bool TLogin::eventFilter(QObject *watched, QEvent *event)
             m_Label1->setStyleSheet(QStringLiteral("color: #4da3ff; text-decoration: underline; background: transparent;"));
         else if (event->type() == QEvent::Leave)
             m_Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        else if (event->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            Label1Click();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -214,5 +218,17 @@ void TLogin::BitBtn1Click()
 }
 
 void TLogin::BitBtn2Click() { reject(); }
+
+void TLogin::Label1Click()
+{
+    const QString site = m_main.settings().makerSite;
+    if (!site.isEmpty())
+        platform::openUrl(site);
+}
+
+bool TLogin::DesligarMeuWindows(quint32 RebootParam)
+{
+    return modelo::DesligarMeuWindows(RebootParam);
+}
 
 } // namespace ravelo

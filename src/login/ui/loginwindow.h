@@ -25,6 +25,12 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
+    // Opens the maker's site (maker/site of ravelo.ini) in the browser; nothing
+    // when none is set.
+    void Label1Click();
+    // Asks the system to end the session with RebootParam as shutdown flags;
+    // true when it accepted. Nothing calls it.
+    static bool DesligarMeuWindows(quint32 RebootParam);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

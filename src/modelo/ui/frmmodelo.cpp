@@ -11,7 +11,7 @@
 #include "modelo/modelovalues.h"
 #include "modelo/moeda.h"
 #include "modelo/textohelpers.h"
-#include "platform/platform.h"
+#include "modelo/ambiente.h"
 #include "ui/qtdialogs.h"
 
 #include <QAbstractItemView>

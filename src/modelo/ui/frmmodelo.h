@@ -135,6 +135,33 @@ public:
     void FormataNumeroTable();
     void InsereReplica() const;
 
+    // The machine's environment.
+    void bloquearUSB();
+    void desbloquearUSB();
+    // APastaDoAtalho is not used: the shortcut goes to the desktop.
+    void CriarAtalho(const QString &ANomeArquivo, const QString &AParametros, const QString &ADiretorioInicial,
+                     const QString &ANomedoAtalho, const QString &APastaDoAtalho);
+    void EscondeTaskBar(bool Visible);
+    QString Func_getComputerName() const;
+    QString SysUserName() const;
+    QString SysTempDir() const;
+    QString SysWinDir() const;
+    // Maps drive T: to network/share of ravelo.ini; nothing when none is set.
+    void MapearUnidadeRede();
+    bool DetectarInternet() const;
+    // Refuses a name or parameters over 1024 characters; result not reported.
+    void ExecutePrograma(const QString &Nome, const QString &Parametros);
+    void TrimAppMemorySize();
+    void DeletaArqTemporarios();
+    void ListarArquivos(const QString &Diretorio, bool Sub);
+    void ShowFolder(const QString &strFolder);
+    QString NumeroSerie(const QString &Unidade) const;
+
+    // Remote files, with a progress window that can cancel.
+    void BaixaUnico();
+    void BaixarAquivo(const QString &Arquivo, const QString &Dest);
+    bool DownloadFile(const QString &Source, const QString &Dest);
+
 public slots:
     void done(int r) override;
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows backend of src/platform with mingw-w64 and runs its
+# tests under Wine, headless, in a private Wine prefix that lives only as long
+# as this script. Installs the cross compiler, GoogleTest's sources and Wine
+# from Debian when missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+PKGS=(g++-mingw-w64-x86-64-posix googletest wine64 cmake ninja-build)
+missing=()
+for p in "${PKGS[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    SUDO=""
+    [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+    echo "Instalando: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build="$root/build-win32"
+cmake -S "$root/tests/win32" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target test_platform_win
+
+prefix=$(mktemp -d /tmp/ravelo-wine.XXXXXX)
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No display: Wine runs console programs without one.
+unset DISPLAY
+wine "$build/test_platform_win.exe" "$@"
