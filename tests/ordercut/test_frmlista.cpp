@@ -5,14 +5,19 @@
 #include "ordercut/ui/frmlista.h"
 #include "support/dbfixture.h"
 #include "support/recordingdialogs.h"
+#include "ui/qtdialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -21,6 +26,56 @@ using ravelo::test::DbTest;
 using ravelo::test::RecordingDialogs;
 
 namespace {
+
+// Real message boxes on screen, answered as they appear by a timer: records
+// their texts and presses OK, or Yes/No from `answers` for a question.
+class ScreenBoxes {
+public:
+    ScreenBoxes() : m_previous(&dialogs())
+    {
+        setDialogs(&m_screen);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(20);
+    }
+    ~ScreenBoxes() { setDialogs(m_previous); }
+
+    QStringList texts;
+    QList<bool> answers;
+    bool boxWasActive = false;
+
+private:
+    // Like a window system: the new box takes the focus, and is answered on
+    // the next tick, after the focus change has reached the other widgets.
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (QApplication::activeWindow() != box) {
+            box->activateWindow();
+            return;
+        }
+        texts << box->text();
+        boxWasActive = true;
+        QAbstractButton *button = box->button(QMessageBox::Ok);
+        if (!button)
+            button = box->button(answers.isEmpty() || answers.takeFirst() ? QMessageBox::Yes : QMessageBox::No);
+        button->click();
+    }
+
+    Dialogs *m_previous;
+    QtDialogs m_screen;
+    QTimer m_timer;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
 
 class FrmListaTest : public DbTest {
 protected:
@@ -139,6 +194,66 @@ TEST_F(FrmListaTest, NonNumberIsRefusedAndTheCellStaysInEdit)
         EXPECT_EQ(f.memTable().row(0).qtVendida, 2.5);
         EXPECT_EQ(f.DBGrid1()->currentIndex().row(), 1); // Enter went down a row
     });
+}
+
+// Refused text with a real modal box that takes the focus: the cell keeps the
+// operator and the text however the operator tries to leave, and nothing is saved.
+TEST_F(FrmListaTest, RefusedTextSurvivesARealMessageBoxAndEveryWayOut)
+{
+    applyShopFormats();
+    const QString before = snapshot();
+    const QString notANumber = "'abc' não é um valor de ponto flutuante válido";
+    struct Way {
+        const char *name;
+        std::function<void(TfrmLista &, QLineEdit *)> leave;
+    };
+    const Way ways[] = {
+        {"Enter", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Return); }},
+        {"Tab", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Tab); }},
+        {"arrow", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Down); }},
+        {"click on another cell",
+         [](TfrmLista &f, QLineEdit *) {
+             const QRect other = f.DBGrid1()->visualRect(f.memTable().index(2, MemTable::ColDescricao));
+             QTest::mouseClick(f.DBGrid1()->viewport(), Qt::LeftButton, {}, other.center());
+         }},
+        {"click on Salvar", [](TfrmLista &f, QLineEdit *) { QTest::mouseClick(f.btnSalvar(), Qt::LeftButton); }},
+        {"Ctrl+S", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ScreenBoxes boxes;
+        withEditor([&](TfrmLista &f) {
+            QLineEdit *edit = typeInto(f, 0, "abc");
+            ASSERT_TRUE(edit);
+            QPointer<QLineEdit> guard(edit);
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            edit->setFocus();
+            way.leave(f, edit);
+            ASSERT_TRUE(waitFor([&] { return !boxes.texts.isEmpty() && QApplication::activeModalWidget() == &f; }));
+            QTest::qWait(50); // anything queued behind the box runs now
+            f.activateWindow(); // back to the editor, as the window system does
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            EXPECT_EQ(boxes.texts, QStringList{notANumber});
+            EXPECT_TRUE(boxes.boxWasActive); // the box took the focus from the editor
+            ASSERT_TRUE(guard);
+            EXPECT_EQ(f.delegate()->currentEditor(), guard.data());
+            EXPECT_EQ(guard->text(), "abc");
+            EXPECT_EQ(guard->selectedText(), "abc");
+            EXPECT_EQ(QApplication::focusWidget(), guard.data());
+            EXPECT_EQ(f.DBGrid1()->currentIndex().row(), 0);
+            EXPECT_EQ(f.memTable().row(0).qtVendida, 5.0);
+            EXPECT_TRUE(f.isVisible());
+
+            // Corrected, the same way out works.
+            guard->selectAll();
+            QTest::keyClicks(guard, "3");
+            QTest::keyClick(guard, Qt::Key_Return);
+            EXPECT_FALSE(f.delegate()->editing());
+            EXPECT_EQ(f.memTable().row(0).qtVendida, 3.0);
+        });
+    }
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(FrmListaTest, EscapeWhileEditingLeavesWithoutWriting)
