@@ -256,6 +256,53 @@ TEST_F(FrmListaTest, RefusedTextSurvivesARealMessageBoxAndEveryWayOut)
     EXPECT_EQ(snapshot(), before);
 }
 
+// Quantities the order cannot take are refused in the cell, before any statement.
+TEST_F(FrmListaTest, NegativeAndOversizedQuantitiesAreRefusedWithNothingWritten)
+{
+    applyShopFormats();
+    const QString negative = "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido tem."
+                             "\rPara cortar o item inteiro, informe 0.";
+    const auto tooLarge = [](const QString &typed) {
+        return "A quantidade '" + typed + "' é grande demais para o pedido.\rInforme no máximo 2828426.";
+    };
+    const struct {
+        const char *typed;
+        QString message;
+    } cases[] = {
+        {"-1", negative},
+        {"-0,5", negative},
+        {"99999999999", tooLarge("99999999999")},
+        {"2828427", tooLarge("2828427")}, // one above the largest the columns hold for this item
+        {"1E300", tooLarge("1E300")},
+    };
+    const QString before = snapshot();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.entries.clear();
+        withEditor([&](TfrmLista &f) {
+            QLineEdit *edit = typeInto(f, 0, c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(f.delegate()->editing());
+            f.btnSalvarClick(); // refused again: no question, no statement
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.memTable().row(0).qtVendida, 5.0);
+        });
+        ASSERT_EQ(dialogs.texts(), QStringList(2, c.message));
+        EXPECT_EQ(dialogs.entries[0].icon, MsgIcon::Warning);
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    // The largest accepted quantity is one the server stores.
+    dialogs.entries.clear();
+    withEditor([&](TfrmLista &f) {
+        QTest::keyClick(typeInto(f, 0, "2828426"), Qt::Key_Return);
+        f.btnSalvarClick();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(dialogs.texts().last(), "Corte processado com sucesso.");
+    EXPECT_EQ(scalar("SELECT qt FROM pedidoitens WHERE coditem = 1").toString(), "2828426.0000");
+}
+
 TEST_F(FrmListaTest, EscapeWhileEditingLeavesWithoutWriting)
 {
     const QString before = snapshot();
