@@ -353,7 +353,16 @@ TEST_F(FrmListaTest, FailedSaveKeepsTheEditorOpenAndTheRetryAppliesOnce)
     withEditor([&](TfrmLista &f) {
         QLineEdit *edit = typeInto(f, 0, "3");
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_THROW(f.btnSalvarClick(), DatabaseError); // the application reports it
+        EXPECT_THROW(f.btnSalvarClick(), DatabaseError);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(snapshot(), before);
+        // Through the button the failure stops at the handler, reported.
+        dialogs.entries.clear();
+        f.btnSalvar()->click();
+        ASSERT_EQ(dialogs.entries.size(), 2);
+        EXPECT_EQ(dialogs.entries[1].icon, MsgIcon::Error);
+        EXPECT_TRUE(dialogs.entries[1].text.startsWith("Não foi possível gravar o corte.\r\r"));
+        EXPECT_TRUE(dialogs.entries[1].text.contains("falha simulada"));
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(snapshot(), before);
         exec("DROP TRIGGER falha_ruptura");

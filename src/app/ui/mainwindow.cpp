@@ -25,6 +25,15 @@ namespace ravelo {
 TvuzOduver *vuzOduver = nullptr;
 
 namespace {
+// The pending-order list: typing letters changes nothing there.
+class ListaGrid final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyboardSearch(const QString &) override {}
+};
+
 // Ends a connect attempt without a second message after the missing-file warning.
 class ConnectAborted final : public RaveloError {
 public:
@@ -108,7 +117,7 @@ void TvuzOduver::buildUi()
     top->addStretch(1);
     top->addWidget(m_btnLogoff);
 
-    m_grid = new QTableView(central);
+    m_grid = new ListaGrid(central);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -147,10 +156,22 @@ void TvuzOduver::buildUi()
     layout->addWidget(m_grid, 1);
     setCentralWidget(central);
 
-    connect(m_btnPesquisar, &QPushButton::clicked, this, &TvuzOduver::btnPesquisarClick);
-    connect(m_btnLogoff, &QPushButton::clicked, this, &TvuzOduver::btnLogoffClick);
+    // Tab goes list -> "Pesquisar" -> logoff -> list, never cell to cell.
+    m_grid->setTabKeyNavigation(false);
+    setTabOrder(m_grid, m_btnPesquisar);
+    setTabOrder(m_btnPesquisar, m_btnLogoff);
+
+    // Each handler is a boundary: its failure is reported and stops there.
+    connect(m_btnPesquisar, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível pesquisar os pedidos."), [this] { btnPesquisarClick(); });
+    });
+    connect(m_btnLogoff, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível trocar de usuário."), [this] { btnLogoffClick(); });
+    });
     // A double click also activates the row, so this covers it and the Enter key.
-    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) { DBGrid1DblClick(); });
+    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) {
+        runHandler(QStringLiteral("Não foi possível abrir o pedido."), [this] { DBGrid1DblClick(); });
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { m_qryLista->moveTo(current.isValid() ? current.row() : 0); });
 }
@@ -168,7 +189,7 @@ void TvuzOduver::FormCreate()
         btnPesquisarClick();
     } catch (const ConnectAborted &) {
     } catch (const std::exception &e) {
-        reportError(e);
+        reportError(QStringLiteral("Não foi possível pesquisar os pedidos."), e);
     }
 }
 
@@ -213,9 +234,28 @@ void TvuzOduver::btnPesquisarClick()
 
 QString TvuzOduver::qryListanumped() const
 {
-    if (!m_qryLista->active() || m_qryLista->eof() || !m_qryLista->hasField(QStringLiteral("numped")))
+    return qryListaCampo(QStringLiteral("numped"));
+}
+
+QString TvuzOduver::qryListaCampo(const QString &field) const
+{
+    if (!m_qryLista->active() || m_qryLista->eof() || !m_qryLista->hasField(field))
         return QString();
-    return m_qryLista->fieldByName(QStringLiteral("numped")).asString();
+    return m_qryLista->fieldByName(field).asString();
+}
+
+void TvuzOduver::pesquisarNovamente() { m_btnPesquisar->click(); }
+
+void TvuzOduver::logadoComo(const QString &login)
+{
+    m_btnLogoff->setText(QStringLiteral("Logoff de: ") + login);
+    m_btnLogoff->setToolTip(QStringLiteral("Logoff de: ") + login);
+}
+
+void TvuzOduver::trazerParaFrente()
+{
+    raise();
+    activateWindow();
 }
 
 void TvuzOduver::btnLogoffClick()
@@ -229,8 +269,11 @@ bool TvuzOduver::showLogin()
     const int result = Login.exec();
     raise();
     activateWindow();
-    if (result == QDialog::Accepted)
+    if (result == QDialog::Accepted) {
+        // Back on the list, whatever had the focus before: Enter opens an order.
+        m_grid->setFocus(Qt::OtherFocusReason);
         return true;
+    }
     // Cancel ends the program; so does a refused user, by closing the main window.
     if (Login.refused())
         close();

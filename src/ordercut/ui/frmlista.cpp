@@ -1,11 +1,12 @@
 #include "ordercut/ui/frmlista.h"
 
-#include "app/ui/mainwindow.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "core/numbertext.h"
 #include "login/session.h"
 #include "ordercut/processacorte.h"
+#include "ui/janelaprincipal.h"
+#include "ui/qtdialogs.h"
 
 #include <QFocusEvent>
 #include <QFrame>
@@ -195,7 +196,7 @@ void ItemGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 
 // ---- the editor form ----
 
-TfrmLista::TfrmLista(TvuzOduver &main, QWidget *parent)
+TfrmLista::TfrmLista(JanelaPrincipal &main, QWidget *parent)
     : TfrmModelo(main.UniConnection1(), main.settings(), parent), m_main(main)
 {
     buildUi();
@@ -225,11 +226,8 @@ void TfrmLista::buildUi()
     m_DBText2->setObjectName(QStringLiteral("DBText2"));
     m_DBText2->setGeometry(64, 22, 353, 17);
     m_DBText2->setStyleSheet(navy);
-    Query &lista = m_main.qryLista();
-    if (lista.active() && !lista.eof()) {
-        m_DBText1->setText(lista.fieldByName(QStringLiteral("cliente")).asString());
-        m_DBText2->setText(lista.fieldByName(QStringLiteral("fantasia")).asString());
-    }
+    m_DBText1->setText(m_main.qryListaCampo(QStringLiteral("cliente")));
+    m_DBText2->setText(m_main.qryListaCampo(QStringLiteral("fantasia")));
 
     m_btnSalvar = new QPushButton(Imagens().icon(2), QStringLiteral("Salvar"), Panel1());
     m_btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
@@ -278,7 +276,10 @@ void TfrmLista::buildUi()
     connect(m_delegate, &QtVendidaDelegate::confirmed, this, &TfrmLista::nextRow);
     // Enter on a quantity left as it is goes on to the next item too.
     connect(m_DBGrid1, &QTableView::activated, this, &TfrmLista::nextRow);
-    connect(m_btnSalvar, &QPushButton::clicked, this, &TfrmLista::btnSalvarClick);
+    // The save's failure is reported inside the editor, which stays open with the edits.
+    connect(m_btnSalvar, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível gravar o corte."), [this] { btnSalvarClick(); });
+    });
     connect(m_btnSair, &QPushButton::clicked, this, &TfrmLista::btnSairClick);
 }
 
@@ -328,12 +329,12 @@ void TfrmLista::btnSalvarClick()
         corte.executar(m_MemTable->rows(), m_main.qryListanumped(), USUARIO, CODUSUARIO);
     if (r == ProcessaCorte::Result::AlreadyProcessed) {
         dialogs().message(ProcessaCorte::msgJaProcessado, QStringLiteral("Atenção"), MsgIcon::Warning);
-        m_main.btnPesquisar()->click();
+        m_main.pesquisarNovamente();
         close();
         return;
     }
     dialogs().message(ProcessaCorte::msgSucesso, QStringLiteral("Atenção"), MsgIcon::Information);
-    m_main.btnPesquisar()->click();
+    m_main.pesquisarNovamente();
     if (m_MemTable->rowCount() > 0)
         m_main.locateNumped(fieldText(m_MemTable->row(0).numped));
     close();

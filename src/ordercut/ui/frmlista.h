@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace ravelo {
 
-class TvuzOduver;
+class JanelaPrincipal;
 
 class MemTable;
 
@@ -87,7 +87,7 @@ private:
 class TfrmLista final : public TfrmModelo {
     Q_OBJECT
 public:
-    TfrmLista(TvuzOduver &main, QWidget *parent = nullptr);
+    TfrmLista(JanelaPrincipal &main, QWidget *parent = nullptr);
 
     MemTable &memTable() { return *m_MemTable; }
     QTableView *DBGrid1() const { return m_DBGrid1; }
@@ -110,7 +110,7 @@ private:
     void buildUi();
     void nextRow();
 
-    TvuzOduver &m_main;
+    JanelaPrincipal &m_main;
     MemTable *m_MemTable = nullptr;
     ItemGrid *m_DBGrid1 = nullptr;
     QtVendidaDelegate *m_delegate = nullptr;
