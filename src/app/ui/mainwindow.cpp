@@ -179,8 +179,32 @@ void TvuzOduver::buildUi()
 void TvuzOduver::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    fitColumns();
     // The operator starts on the list: arrows pick an order, Enter opens it.
     m_grid->setFocus();
+}
+
+void TvuzOduver::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitColumns();
+}
+
+void TvuzOduver::fitColumns()
+{
+    // Every column stays on screen: when the designed widths are wider than the
+    // grid, the customer and trade names give up the difference, down to a floor.
+    constexpr int cliente = 5, fantasia = 6, floor = 120;
+    if (!isVisible())
+        return; // a hidden grid has no room to fit
+    const auto &columns = m_dscLista->columns();
+    int total = 0;
+    for (int i = 0; i < columns.size(); ++i)
+        total += i == cliente || i == fantasia ? columns.at(i).width : m_grid->columnWidth(i);
+    const int room = m_grid->viewport()->width();
+    const int over = std::max(0, total - room);
+    m_grid->setColumnWidth(cliente, std::max(floor, columns.at(cliente).width - (over + 1) / 2));
+    m_grid->setColumnWidth(fantasia, std::max(floor, columns.at(fantasia).width - over / 2));
 }
 
 void TvuzOduver::FormCreate()
@@ -221,10 +245,12 @@ void TvuzOduver::btnPesquisarClick()
     }
     m_dscLista->refresh();
     // Dates and times are never cut short, whatever the font and format in force.
-    for (int col : {2, 3}) {
+    // Neither is the state code.
+    for (int col : {2, 3, 8}) {
         m_grid->resizeColumnToContents(col);
         m_grid->setColumnWidth(col, std::max(m_dscLista->columns().at(col).width, m_grid->columnWidth(col)));
     }
+    fitColumns();
     if (m_dscLista->rowCount() > 0) {
         m_grid->setCurrentIndex(m_dscLista->index(0, 0));
         m_grid->selectRow(0);

@@ -54,10 +54,11 @@ void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 
 QString QtVendidaDelegate::pendingProblem() const
 {
-    if (!m_editor || !m_index.isValid())
+    const QLineEdit *edit = lineEdit();
+    if (!edit || !m_index.isValid())
         return QString();
     const auto *table = qobject_cast<const MemTable *>(m_index.model());
-    return table ? table->qtVendidaProblem(m_index.row(), m_editor->text()) : QString();
+    return table ? table->qtVendidaProblem(m_index.row(), edit->text()) : QString();
 }
 
 bool QtVendidaDelegate::postPendingEdit()
@@ -68,7 +69,7 @@ bool QtVendidaDelegate::postPendingEdit()
         refuse();
         return false;
     }
-    QLineEdit *edit = m_editor;
+    QWidget *edit = m_editor;
     emit commitData(edit);
     emit closeEditor(edit, QAbstractItemDelegate::NoHint);
     return true;
@@ -87,7 +88,7 @@ void QtVendidaDelegate::refuse()
     // happen to the editor meanwhile, so it is looked at again afterwards.
     dialogs().message(problem, QStringLiteral("Atenção"), MsgIcon::Warning);
     m_refusing = false;
-    if (QLineEdit *edit = m_editor) {
+    if (QLineEdit *edit = lineEdit()) {
         if (auto *view = qobject_cast<QAbstractItemView *>(edit->parentWidget() ? edit->parentWidget()->parentWidget()
                                                                                  : nullptr))
             view->setCurrentIndex(m_index);
@@ -109,9 +110,9 @@ void QtVendidaDelegate::refuseLater()
 
 bool QtVendidaDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_editor || m_editor.isNull())
+    QLineEdit *edit = lineEdit();
+    if (!edit || watched != edit)
         return QStyledItemDelegate::eventFilter(watched, event);
-    QLineEdit *edit = m_editor;
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool confirm = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
@@ -226,6 +227,9 @@ void TfrmLista::buildUi()
     m_DBText2->setObjectName(QStringLiteral("DBText2"));
     m_DBText2->setGeometry(64, 22, 353, 17);
     m_DBText2->setStyleSheet(navy);
+    // A little air after the bold captions, whatever their font's width.
+    m_DBText1->setIndent(6);
+    m_DBText2->setIndent(6);
     m_DBText1->setText(m_main.qryListaCampo(QStringLiteral("cliente")));
     m_DBText2->setText(m_main.qryListaCampo(QStringLiteral("fantasia")));
 

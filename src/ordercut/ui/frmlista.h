@@ -54,7 +54,11 @@ protected:
 private:
     void refuseLater();
 
-    mutable QPointer<QLineEdit> m_editor;
+    // The open editor, as a QWidget: while Qt destroys it, it is no longer a
+    // QLineEdit, and events still reach the filter.
+    QLineEdit *lineEdit() const { return qobject_cast<QLineEdit *>(m_editor.data()); }
+
+    mutable QPointer<QWidget> m_editor;
     mutable QPersistentModelIndex m_index;
     bool m_refusing = false;
     bool m_refuseQueued = false;
