@@ -306,11 +306,14 @@ TEST_F(FrmListaTest, NegativeAndOversizedQuantitiesAreRefusedWithNothingWritten)
 TEST_F(FrmListaTest, EscapeWhileEditingLeavesWithoutWriting)
 {
     const QString before = snapshot();
-    withEditor([](TfrmLista &f) {
-        QLineEdit *edit = typeInto(f, 0, "1");
-        QTest::keyClick(edit, Qt::Key_Escape);
-        EXPECT_FALSE(f.isVisible());
-    });
+    for (const char *typed : {"1", "abc"}) { // refused text does not hold the operator back
+        withEditor([&](TfrmLista &f) {
+            QLineEdit *edit = typeInto(f, 0, typed);
+            QTest::keyClick(edit, Qt::Key_Escape);
+            EXPECT_FALSE(f.isVisible()) << typed;
+        });
+    }
+    EXPECT_TRUE(dialogs.entries.isEmpty());
     EXPECT_EQ(snapshot(), before);
 }
 
