@@ -5,7 +5,8 @@ set -euo pipefail
 
 PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
       mariadb-server mariadb-client libcurl4-openssl-dev libgtest-dev libgmock-dev
-      xvfb xauth xdotool imagemagick poppler-utils python3-pyftpdlib fonts-dejavu-core)
+      xvfb xauth xdotool imagemagick poppler-utils python3-pyftpdlib fonts-dejavu-core
+      qt6-translations-l10n fonts-wine)
 
 missing=()
 for p in "${PKGS[@]}"; do

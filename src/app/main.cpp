@@ -12,6 +12,8 @@ int main(int argc, char **argv)
     using namespace ravelo;
     Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Ravelo"));
+    Application::loadPortugueseTranslations();
+    Application::loadDesignedFonts();
     QtDialogs screenDialogs;
     setDialogs(&screenDialogs);
 

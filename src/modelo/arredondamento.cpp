@@ -48,6 +48,9 @@ double Arredondar(double value, int casas)
 QString ArredondarVendaMeia(const QString &value, const FormatSettings &fs)
 {
     const double v = static_cast<double>(strToFloat(value, fs));
+    // Like every other conversion of a number outside the fixed-point range,
+    // this one raises instead of giving "INF".
+    Currency::fromFloat(v);
     const double fraction = v - std::trunc(v);
     const double whole = v - fraction;
     double result = v;

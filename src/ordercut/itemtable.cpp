@@ -9,6 +9,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ravelo {
 
@@ -106,8 +107,38 @@ void MemTable::load(Query &items)
     endResetModel();
 }
 
+double MemTable::maxQtVendida(const ItemRow &row)
+{
+    // The columns are DECIMAL(18,4): below 1e14. The order's cost of sale sums
+    // quantity x (price - profit), and the profit grows with the quantity, so
+    // the square of the quantity times the larger of price and cost must fit.
+    constexpr double limit = 1e14;
+    const double m = std::max({std::abs(row.punit.value_or(0.0)), std::abs(row.pcusto.value_or(0.0)), 1.0});
+    return std::floor((std::sqrt(1.0 + 4.0 * limit / m) - 1.0) / 2.0); // q * (q + 1) * m <= limit
+}
+
+QString MemTable::qtVendidaProblem(int row, const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    Extended value = 0;
+    if (!tryStrToFloat(text, value))
+        return QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text);
+    if (value < 0)
+        return QStringLiteral("A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido "
+                              "tem.\rPara cortar o item inteiro, informe 0.");
+    const double max = maxQtVendida(m_rows.at(row));
+    if (!std::isfinite(static_cast<double>(value)) || value > max)
+        return QStringLiteral("A quantidade '%1' é grande demais para o pedido.\rInforme no máximo %2.")
+            .arg(text, floatToStr(static_cast<Extended>(max)));
+    return QString();
+}
+
 void MemTable::setQtVendidaText(int row, const QString &text)
 {
+    const QString problem = qtVendidaProblem(row, text);
+    if (!problem.isEmpty())
+        throw ConversionError(problem);
     std::optional<double> value;
     if (!text.trimmed().isEmpty())
         value = static_cast<double>(strToFloat(text));

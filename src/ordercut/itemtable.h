@@ -54,9 +54,16 @@ public:
     const QVector<ItemRow> &rows() const { return m_rows; }
     const ItemRow &row(int i) const { return m_rows.at(i); }
 
-    // Sets the sold quantity from what the operator typed. Empty text gives a
-    // null quantity; other text must read as a number under the process formats.
-    // Raises ConversionError otherwise and leaves the row as it was.
+    // Why the operator's text cannot become the row's sold quantity: not a
+    // number, negative, or too large for the order's columns. "" when it can
+    // (empty text too: it gives a null quantity).
+    QString qtVendidaProblem(int row, const QString &text) const;
+    // Largest quantity whose item and order figures the database columns hold.
+    static double maxQtVendida(const ItemRow &row);
+
+    // Sets the sold quantity from what the operator typed. Raises
+    // ConversionError with qtVendidaProblem's text, leaving the row as it was,
+    // when the text is refused.
     void setQtVendidaText(int row, const QString &text);
 
     static QColor negativeStockColor();

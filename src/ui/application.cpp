@@ -2,7 +2,11 @@
 
 #include "ui/qtdialogs.h"
 
+#include <QDir>
+#include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 
 namespace ravelo {
 
@@ -14,12 +18,38 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    // Last resort: every handler has its own boundary (runHandler).
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        reportError(e);
+        reportError(QStringLiteral("Não foi possível concluir a operação."), e);
+    } catch (...) {
+        reportUnknownError(QStringLiteral("Não foi possível concluir a operação."));
     }
     return false;
+}
+
+bool Application::loadPortugueseTranslations()
+{
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+bool Application::loadDesignedFonts()
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        return true;
+    // Debian's Windows-compatible fonts are not in the fontconfig path.
+    const QDir dir(QStringLiteral("/usr/share/wine/fonts"));
+    bool loaded = false;
+    for (const char *file : {"tahoma.ttf", "tahomabd.ttf"})
+        loaded |= QFontDatabase::addApplicationFont(dir.filePath(QLatin1String(file))) >= 0;
+    return loaded && QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
 }
 
 void Application::requestTerminate()

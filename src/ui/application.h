@@ -12,6 +12,13 @@ public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Qt's own texts (standard buttons, context menus) in Brazilian Portuguese;
+    // false when the translation is not installed.
+    static bool loadPortugueseTranslations();
+    // The designed font family: when the system does not offer it, the
+    // metric-compatible one from the system's font packages; false when absent.
+    static bool loadDesignedFonts();
+
     // A request to end the program, honoured by the message loop.
     static void requestTerminate();
     static bool terminateRequested();

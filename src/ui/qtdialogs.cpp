@@ -43,14 +43,43 @@ bool QtDialogs::question(const QString &text, const QString &caption)
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+QString errorText(const std::exception &e)
+{
+    if (const auto *r = dynamic_cast<const RaveloError *>(&e))
+        return r->message();
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
 void reportError(const std::exception &e)
 {
-    QString text;
-    if (const auto *r = dynamic_cast<const RaveloError *>(&e))
-        text = r->message();
-    else
-        text = QString::fromUtf8(e.what());
-    dialogs().message(text, QStringLiteral("Ravelo"), MsgIcon::Error);
+    dialogs().message(errorText(e), QStringLiteral("Ravelo"), MsgIcon::Error);
+}
+
+void reportError(const QString &doing, const std::exception &e)
+{
+    const QString detail = errorText(e);
+    dialogs().message(detail.isEmpty() ? doing : doing + QStringLiteral("\r\r") + detail, QStringLiteral("Ravelo"),
+                      MsgIcon::Error);
+}
+
+void reportUnknownError(const QString &doing)
+{
+    dialogs().message(doing + QStringLiteral("\r\rErro desconhecido."), QStringLiteral("Ravelo"), MsgIcon::Error);
+}
+
+bool runHandler(const QString &doing, const std::function<void()> &body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception &e) {
+        reportError(doing, e);
+    } catch (...) {
+        reportUnknownError(doing);
+    }
+    return false;
 }
 
 } // namespace ravelo

@@ -3,8 +3,15 @@
 #include "support/dbfixture.h"
 #include "support/recordingdialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -76,8 +83,79 @@ TEST_F(MainWindowTest, ServerDownIsReportedAndTheWindowStillOpens)
     TvuzOduver w(AppSettings{}, std::make_unique<Connection>(s));
     ASSERT_EQ(dialogs.entries.size(), 1);
     EXPECT_EQ(dialogs.entries[0].icon, MsgIcon::Error);
-    EXPECT_TRUE(dialogs.entries[0].text.startsWith("Não foi possível conectar"));
+    EXPECT_TRUE(dialogs.entries[0].text.startsWith("Não foi possível pesquisar os pedidos.\r\rNão foi possível conectar"))
+        << dialogs.entries[0].text.toStdString();
     EXPECT_EQ(w.DBGrid1()->model()->rowCount(), 0);
+}
+
+// Every handler is a boundary: a failure becomes one report that says what was
+// being done, with the server's text, and nothing reaches the event loop.
+TEST_F(MainWindowTest, HandlerFailuresAreReportedWithWhatWasBeingDone)
+{
+    exec("INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
+    TvuzOduver w(AppSettings{}, newConnection());
+    ASSERT_TRUE(dialogs.entries.isEmpty());
+    exec("RENAME TABLE pedidoitens TO pedidoitens_fora");
+    emit w.DBGrid1()->activated(w.DBGrid1()->currentIndex());
+    exec("RENAME TABLE pedido TO pedido_fora");
+    w.btnPesquisar()->click();
+    exec("RENAME TABLE pedido_fora TO pedido, pedidoitens_fora TO pedidoitens");
+
+    ASSERT_EQ(dialogs.entries.size(), 2);
+    EXPECT_TRUE(dialogs.entries[0].text.startsWith("Não foi possível abrir o pedido.\r\r"));
+    EXPECT_TRUE(dialogs.entries[0].text.contains("pedidoitens")); // the server's own text
+    EXPECT_TRUE(dialogs.entries[1].text.startsWith("Não foi possível pesquisar os pedidos.\r\r"));
+    EXPECT_TRUE(dialogs.entries[1].text.contains("pedido"));
+    for (const auto &e : dialogs.entries)
+        EXPECT_EQ(e.icon, MsgIcon::Error);
+}
+
+// The list takes the keyboard after a login; Tab reaches both buttons and
+// comes back; letters typed in the list move nothing.
+TEST_F(MainWindowTest, KeyboardReachesEveryControlAndLettersMoveNothing)
+{
+    exec("INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    // A login from the logoff button, accepted as a successful check does.
+    w.btnLogoff()->setFocus();
+    QTimer::singleShot(0, [] {
+        if (auto *login = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            login->accept();
+    });
+    QTest::keyClick(w.btnLogoff(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.DBGrid1()->hasFocus(); }, 2000));
+
+    QTest::keyClick(w.DBGrid1(), Qt::Key_Tab);
+    EXPECT_TRUE(w.btnPesquisar()->hasFocus());
+    QTest::keyClick(w.btnPesquisar(), Qt::Key_Tab);
+    EXPECT_TRUE(w.btnLogoff()->hasFocus());
+    QTest::keyClick(w.btnLogoff(), Qt::Key_Tab);
+    EXPECT_TRUE(w.DBGrid1()->hasFocus());
+
+    // On order 10, typing "11" would otherwise jump to order 11.
+    w.DBGrid1()->setCurrentIndex(w.DBGrid1()->model()->index(1, 1));
+    QTest::keyClicks(w.DBGrid1(), "11");
+    QTest::keyClicks(w.DBGrid1(), "CLIENTE");
+    EXPECT_EQ(w.DBGrid1()->currentIndex().row(), 1);
+    EXPECT_EQ(w.qryListanumped(), "10");
+    EXPECT_TRUE(dialogs.entries.isEmpty());
+}
+
+TEST(Appearance, QtTextsArePortugueseAndTheDesignedFontIsThere)
+{
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    const QString all = texts.join('|').remove('&');
+    EXPECT_TRUE(all.contains("Desfazer")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Colar")) << all.toStdString();
+    EXPECT_EQ(QFontInfo(QFont("Tahoma")).family(), "Tahoma");
 }
 
 } // namespace

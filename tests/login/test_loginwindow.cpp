@@ -3,6 +3,7 @@
 #include "login/ui/loginwindow.h"
 #include "support/dbfixture.h"
 #include "support/recordingdialogs.h"
+#include "ui/janelaprincipal.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +125,31 @@ TEST_F(LoginWindowTest, EscapeCancels)
     QTest::keyClick(&login, Qt::Key_Escape);
     EXPECT_EQ(login.result(), QDialog::Rejected);
     EXPECT_FALSE(login.refused());
+}
+
+// The login window needs only what the main window offers it, not the main
+// window itself: a stand-in is enough to admit a user.
+TEST_F(LoginWindowTest, WorksWithAStandInForTheMainWindow)
+{
+    struct StandIn final : JanelaPrincipal {
+        std::unique_ptr<Connection> connection = newConnection();
+        AppSettings appSettings;
+        QStringList calls;
+        Connection &UniConnection1() override { return *connection; }
+        const AppSettings &settings() const override { return appSettings; }
+        QString qryListanumped() const override { return {}; }
+        QString qryListaCampo(const QString &) const override { return {}; }
+        bool locateNumped(const QString &) override { return false; }
+        void pesquisarNovamente() override { calls << "pesquisar"; }
+        void logadoComo(const QString &login) override { calls << "logado " + login; }
+        void trazerParaFrente() override { calls << "frente"; }
+    } standIn;
+    standIn.appSettings.loginKey = kKey;
+
+    TLogin login(standIn);
+    EXPECT_EQ(typeLogin(login, "ana", "ANA"), QDialog::Accepted);
+    EXPECT_EQ(standIn.calls, (QStringList{"frente", "logado ANA"}));
+    EXPECT_EQ(USUARIO, "ANA");
 }
 
 } // namespace

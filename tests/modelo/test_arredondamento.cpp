@@ -80,6 +80,9 @@ TEST(ArredondarVendaMeia, KeepsExactHalves)
         EXPECT_EQ(ArredondarVendaMeia(QString::fromUtf8(c.input), fs), QString::fromUtf8(c.expected))
             << c.input;
 
+    EXPECT_EQ(ArredondarVendaMeia(QStringLiteral("922337203685477"), fs), "922337203685477");
+    for (const char *outside : {"1E300", "-1E300", "1E400", "922337203685478"})
+        EXPECT_THROW(ArredondarVendaMeia(QString::fromUtf8(outside), fs), FloatError) << outside;
     EXPECT_THROW(ArredondarVendaMeia(QStringLiteral("2.5"), fs), ConversionError);
     EXPECT_THROW(ArredondarVendaMeia(QString(), fs), ConversionError);
 }

@@ -5,14 +5,19 @@
 #include "ordercut/ui/frmlista.h"
 #include "support/dbfixture.h"
 #include "support/recordingdialogs.h"
+#include "ui/qtdialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -21,6 +26,56 @@ using ravelo::test::DbTest;
 using ravelo::test::RecordingDialogs;
 
 namespace {
+
+// Real message boxes on screen, answered as they appear by a timer: records
+// their texts and presses OK, or Yes/No from `answers` for a question.
+class ScreenBoxes {
+public:
+    ScreenBoxes() : m_previous(&dialogs())
+    {
+        setDialogs(&m_screen);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(20);
+    }
+    ~ScreenBoxes() { setDialogs(m_previous); }
+
+    QStringList texts;
+    QList<bool> answers;
+    bool boxWasActive = false;
+
+private:
+    // Like a window system: the new box takes the focus, and is answered on
+    // the next tick, after the focus change has reached the other widgets.
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (QApplication::activeWindow() != box) {
+            box->activateWindow();
+            return;
+        }
+        texts << box->text();
+        boxWasActive = true;
+        QAbstractButton *button = box->button(QMessageBox::Ok);
+        if (!button)
+            button = box->button(answers.isEmpty() || answers.takeFirst() ? QMessageBox::Yes : QMessageBox::No);
+        button->click();
+    }
+
+    Dialogs *m_previous;
+    QtDialogs m_screen;
+    QTimer m_timer;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
 
 class FrmListaTest : public DbTest {
 protected:
@@ -141,14 +196,124 @@ TEST_F(FrmListaTest, NonNumberIsRefusedAndTheCellStaysInEdit)
     });
 }
 
+// Refused text with a real modal box that takes the focus: the cell keeps the
+// operator and the text however the operator tries to leave, and nothing is saved.
+TEST_F(FrmListaTest, RefusedTextSurvivesARealMessageBoxAndEveryWayOut)
+{
+    applyShopFormats();
+    const QString before = snapshot();
+    const QString notANumber = "'abc' não é um valor de ponto flutuante válido";
+    struct Way {
+        const char *name;
+        std::function<void(TfrmLista &, QLineEdit *)> leave;
+    };
+    const Way ways[] = {
+        {"Enter", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Return); }},
+        {"Tab", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Tab); }},
+        {"arrow", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Down); }},
+        {"click on another cell",
+         [](TfrmLista &f, QLineEdit *) {
+             const QRect other = f.DBGrid1()->visualRect(f.memTable().index(2, MemTable::ColDescricao));
+             QTest::mouseClick(f.DBGrid1()->viewport(), Qt::LeftButton, {}, other.center());
+         }},
+        {"click on Salvar", [](TfrmLista &f, QLineEdit *) { QTest::mouseClick(f.btnSalvar(), Qt::LeftButton); }},
+        {"Ctrl+S", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ScreenBoxes boxes;
+        withEditor([&](TfrmLista &f) {
+            QLineEdit *edit = typeInto(f, 0, "abc");
+            ASSERT_TRUE(edit);
+            QPointer<QLineEdit> guard(edit);
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            edit->setFocus();
+            way.leave(f, edit);
+            ASSERT_TRUE(waitFor([&] { return !boxes.texts.isEmpty() && QApplication::activeModalWidget() == &f; }));
+            QTest::qWait(50); // anything queued behind the box runs now
+            f.activateWindow(); // back to the editor, as the window system does
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            EXPECT_EQ(boxes.texts, QStringList{notANumber});
+            EXPECT_TRUE(boxes.boxWasActive); // the box took the focus from the editor
+            ASSERT_TRUE(guard);
+            EXPECT_EQ(f.delegate()->currentEditor(), guard.data());
+            EXPECT_EQ(guard->text(), "abc");
+            EXPECT_EQ(guard->selectedText(), "abc");
+            EXPECT_EQ(QApplication::focusWidget(), guard.data());
+            EXPECT_EQ(f.DBGrid1()->currentIndex().row(), 0);
+            EXPECT_EQ(f.memTable().row(0).qtVendida, 5.0);
+            EXPECT_TRUE(f.isVisible());
+
+            // Corrected, the same way out works.
+            guard->selectAll();
+            QTest::keyClicks(guard, "3");
+            QTest::keyClick(guard, Qt::Key_Return);
+            EXPECT_FALSE(f.delegate()->editing());
+            EXPECT_EQ(f.memTable().row(0).qtVendida, 3.0);
+        });
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Quantities the order cannot take are refused in the cell, before any statement.
+TEST_F(FrmListaTest, NegativeAndOversizedQuantitiesAreRefusedWithNothingWritten)
+{
+    applyShopFormats();
+    const QString negative = "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido tem."
+                             "\rPara cortar o item inteiro, informe 0.";
+    const auto tooLarge = [](const QString &typed) {
+        return "A quantidade '" + typed + "' é grande demais para o pedido.\rInforme no máximo 2828426.";
+    };
+    const struct {
+        const char *typed;
+        QString message;
+    } cases[] = {
+        {"-1", negative},
+        {"-0,5", negative},
+        {"99999999999", tooLarge("99999999999")},
+        {"2828427", tooLarge("2828427")}, // one above the largest the columns hold for this item
+        {"1E300", tooLarge("1E300")},
+    };
+    const QString before = snapshot();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.entries.clear();
+        withEditor([&](TfrmLista &f) {
+            QLineEdit *edit = typeInto(f, 0, c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(f.delegate()->editing());
+            f.btnSalvarClick(); // refused again: no question, no statement
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.memTable().row(0).qtVendida, 5.0);
+        });
+        ASSERT_EQ(dialogs.texts(), QStringList(2, c.message));
+        EXPECT_EQ(dialogs.entries[0].icon, MsgIcon::Warning);
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    // The largest accepted quantity is one the server stores.
+    dialogs.entries.clear();
+    withEditor([&](TfrmLista &f) {
+        QTest::keyClick(typeInto(f, 0, "2828426"), Qt::Key_Return);
+        f.btnSalvarClick();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(dialogs.texts().last(), "Corte processado com sucesso.");
+    EXPECT_EQ(scalar("SELECT qt FROM pedidoitens WHERE coditem = 1").toString(), "2828426.0000");
+}
+
 TEST_F(FrmListaTest, EscapeWhileEditingLeavesWithoutWriting)
 {
     const QString before = snapshot();
-    withEditor([](TfrmLista &f) {
-        QLineEdit *edit = typeInto(f, 0, "1");
-        QTest::keyClick(edit, Qt::Key_Escape);
-        EXPECT_FALSE(f.isVisible());
-    });
+    for (const char *typed : {"1", "abc"}) { // refused text does not hold the operator back
+        withEditor([&](TfrmLista &f) {
+            QLineEdit *edit = typeInto(f, 0, typed);
+            QTest::keyClick(edit, Qt::Key_Escape);
+            EXPECT_FALSE(f.isVisible()) << typed;
+        });
+    }
+    EXPECT_TRUE(dialogs.entries.isEmpty());
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -191,7 +356,16 @@ TEST_F(FrmListaTest, FailedSaveKeepsTheEditorOpenAndTheRetryAppliesOnce)
     withEditor([&](TfrmLista &f) {
         QLineEdit *edit = typeInto(f, 0, "3");
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_THROW(f.btnSalvarClick(), DatabaseError); // the application reports it
+        EXPECT_THROW(f.btnSalvarClick(), DatabaseError);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(snapshot(), before);
+        // Through the button the failure stops at the handler, reported.
+        dialogs.entries.clear();
+        f.btnSalvar()->click();
+        ASSERT_EQ(dialogs.entries.size(), 2);
+        EXPECT_EQ(dialogs.entries[1].icon, MsgIcon::Error);
+        EXPECT_TRUE(dialogs.entries[1].text.startsWith("Não foi possível gravar o corte.\r\r"));
+        EXPECT_TRUE(dialogs.entries[1].text.contains("falha simulada"));
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(snapshot(), before);
         exec("DROP TRIGGER falha_ruptura");

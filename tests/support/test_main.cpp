@@ -1,3 +1,5 @@
+#include "ui/application.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -18,6 +20,9 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
     }
     QApplication app(argc, argv);
+    // The program's own conditions: Qt's texts in Portuguese, the designed font.
+    ravelo::Application::loadPortugueseTranslations();
+    ravelo::Application::loadDesignedFonts();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -25,6 +25,15 @@ namespace ravelo {
 TvuzOduver *vuzOduver = nullptr;
 
 namespace {
+// The pending-order list: typing letters changes nothing there.
+class ListaGrid final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyboardSearch(const QString &) override {}
+};
+
 // Ends a connect attempt without a second message after the missing-file warning.
 class ConnectAborted final : public RaveloError {
 public:
@@ -108,7 +117,7 @@ void TvuzOduver::buildUi()
     top->addStretch(1);
     top->addWidget(m_btnLogoff);
 
-    m_grid = new QTableView(central);
+    m_grid = new ListaGrid(central);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -147,10 +156,22 @@ void TvuzOduver::buildUi()
     layout->addWidget(m_grid, 1);
     setCentralWidget(central);
 
-    connect(m_btnPesquisar, &QPushButton::clicked, this, &TvuzOduver::btnPesquisarClick);
-    connect(m_btnLogoff, &QPushButton::clicked, this, &TvuzOduver::btnLogoffClick);
+    // Tab goes list -> "Pesquisar" -> logoff -> list, never cell to cell.
+    m_grid->setTabKeyNavigation(false);
+    setTabOrder(m_grid, m_btnPesquisar);
+    setTabOrder(m_btnPesquisar, m_btnLogoff);
+
+    // Each handler is a boundary: its failure is reported and stops there.
+    connect(m_btnPesquisar, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível pesquisar os pedidos."), [this] { btnPesquisarClick(); });
+    });
+    connect(m_btnLogoff, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível trocar de usuário."), [this] { btnLogoffClick(); });
+    });
     // A double click also activates the row, so this covers it and the Enter key.
-    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) { DBGrid1DblClick(); });
+    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) {
+        runHandler(QStringLiteral("Não foi possível abrir o pedido."), [this] { DBGrid1DblClick(); });
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { m_qryLista->moveTo(current.isValid() ? current.row() : 0); });
 }
@@ -158,8 +179,32 @@ void TvuzOduver::buildUi()
 void TvuzOduver::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    fitColumns();
     // The operator starts on the list: arrows pick an order, Enter opens it.
     m_grid->setFocus();
+}
+
+void TvuzOduver::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitColumns();
+}
+
+void TvuzOduver::fitColumns()
+{
+    // Every column stays on screen: when the designed widths are wider than the
+    // grid, the customer and trade names give up the difference, down to a floor.
+    constexpr int cliente = 5, fantasia = 6, floor = 120;
+    if (!isVisible())
+        return; // a hidden grid has no room to fit
+    const auto &columns = m_dscLista->columns();
+    int total = 0;
+    for (int i = 0; i < columns.size(); ++i)
+        total += i == cliente || i == fantasia ? columns.at(i).width : m_grid->columnWidth(i);
+    const int room = m_grid->viewport()->width();
+    const int over = std::max(0, total - room);
+    m_grid->setColumnWidth(cliente, std::max(floor, columns.at(cliente).width - (over + 1) / 2));
+    m_grid->setColumnWidth(fantasia, std::max(floor, columns.at(fantasia).width - over / 2));
 }
 
 void TvuzOduver::FormCreate()
@@ -168,7 +213,7 @@ void TvuzOduver::FormCreate()
         btnPesquisarClick();
     } catch (const ConnectAborted &) {
     } catch (const std::exception &e) {
-        reportError(e);
+        reportError(QStringLiteral("Não foi possível pesquisar os pedidos."), e);
     }
 }
 
@@ -200,10 +245,12 @@ void TvuzOduver::btnPesquisarClick()
     }
     m_dscLista->refresh();
     // Dates and times are never cut short, whatever the font and format in force.
-    for (int col : {2, 3}) {
+    // Neither is the state code.
+    for (int col : {2, 3, 8}) {
         m_grid->resizeColumnToContents(col);
         m_grid->setColumnWidth(col, std::max(m_dscLista->columns().at(col).width, m_grid->columnWidth(col)));
     }
+    fitColumns();
     if (m_dscLista->rowCount() > 0) {
         m_grid->setCurrentIndex(m_dscLista->index(0, 0));
         m_grid->selectRow(0);
@@ -213,9 +260,28 @@ void TvuzOduver::btnPesquisarClick()
 
 QString TvuzOduver::qryListanumped() const
 {
-    if (!m_qryLista->active() || m_qryLista->eof() || !m_qryLista->hasField(QStringLiteral("numped")))
+    return qryListaCampo(QStringLiteral("numped"));
+}
+
+QString TvuzOduver::qryListaCampo(const QString &field) const
+{
+    if (!m_qryLista->active() || m_qryLista->eof() || !m_qryLista->hasField(field))
         return QString();
-    return m_qryLista->fieldByName(QStringLiteral("numped")).asString();
+    return m_qryLista->fieldByName(field).asString();
+}
+
+void TvuzOduver::pesquisarNovamente() { m_btnPesquisar->click(); }
+
+void TvuzOduver::logadoComo(const QString &login)
+{
+    m_btnLogoff->setText(QStringLiteral("Logoff de: ") + login);
+    m_btnLogoff->setToolTip(QStringLiteral("Logoff de: ") + login);
+}
+
+void TvuzOduver::trazerParaFrente()
+{
+    raise();
+    activateWindow();
 }
 
 void TvuzOduver::btnLogoffClick()
@@ -229,8 +295,11 @@ bool TvuzOduver::showLogin()
     const int result = Login.exec();
     raise();
     activateWindow();
-    if (result == QDialog::Accepted)
+    if (result == QDialog::Accepted) {
+        // Back on the list, whatever had the focus before: Enter opens an order.
+        m_grid->setFocus(Qt::OtherFocusReason);
         return true;
+    }
     // Cancel ends the program; so does a refused user, by closing the main window.
     if (Login.refused())
         close();

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/connectionsettings.h"
 #include "db/query.h"
+#include "ui/janelaprincipal.h"
 
 #include <QMainWindow>
 
@@ -17,7 +18,7 @@ class QueryTableModel;
 
 // The main window: owns the one connection, the pending-order list and the
 // queries the order cut and the report use.
-class TvuzOduver : public QMainWindow {
+class TvuzOduver : public QMainWindow, public JanelaPrincipal {
     Q_OBJECT
 public:
     explicit TvuzOduver(AppSettings settings, QWidget *parent = nullptr);
@@ -26,18 +27,20 @@ public:
     ~TvuzOduver() override;
 
     // Shared components other forms reach through vuzOduver.
-    Connection &UniConnection1() { return *m_connection; }
+    Connection &UniConnection1() override { return *m_connection; }
     Query &qryLista() { return *m_qryLista; }
     Query &qryVer() { return *m_qryVer; }
     QPushButton *btnPesquisar() const { return m_btnPesquisar; }
     QPushButton *btnLogoff() const { return m_btnLogoff; }
     QTableView *DBGrid1() const { return m_grid; }
-    const AppSettings &settings() const { return m_settings; }
+    const AppSettings &settings() const override { return m_settings; }
 
-    // Order number of the list's current row ("" when there is none).
-    QString qryListanumped() const;
-    // Makes the order with this number the list's current row, if it is listed.
-    bool locateNumped(const QString &numped);
+    QString qryListanumped() const override;
+    QString qryListaCampo(const QString &field) const override;
+    bool locateNumped(const QString &numped) override;
+    void pesquisarNovamente() override;
+    void logadoComo(const QString &login) override;
+    void trazerParaFrente() override;
 
     void FormCreate();
     void btnPesquisarClick();
@@ -51,8 +54,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitColumns();
     TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
     void buildUi();
 

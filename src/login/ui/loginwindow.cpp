@@ -1,10 +1,11 @@
 #include "login/ui/loginwindow.h"
 
-#include "app/ui/mainwindow.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
+#include "db/connectionsettings.h"
 #include "login/logincheck.h"
 #include "modelo/ambiente.h"
+#include "ui/janelaprincipal.h"
 #include "ui/qtdialogs.h"
 
 #include <QFocusEvent>
@@ -36,7 +37,7 @@ QLabel *whiteLabel(QWidget *parent, const QString &text, int px, bool bold = fal
 }
 } // namespace
 
-TLogin::TLogin(TvuzOduver &main, QWidget *parent) : QDialog(parent), m_main(main)
+TLogin::TLogin(JanelaPrincipal &main, QWidget *parent) : QDialog(parent), m_main(main)
 {
     buildUi();
 }
@@ -192,12 +193,12 @@ void TLogin::BitBtn1Click()
         outcome = check.check(m_ValorNome->text(), m_ValorSenha->text());
     } catch (const std::exception &e) {
         // A failed check never admits anybody: the window stays open.
-        m_main.raise();
-        reportError(e);
+        m_main.trazerParaFrente();
+        reportError(QStringLiteral("Não foi possível verificar o usuário."), e);
         m_ValorNome->setFocus(Qt::ActiveWindowFocusReason);
         return;
     }
-    m_main.raise();
+    m_main.trazerParaFrente();
     switch (outcome.result) {
     case LoginCheck::Result::NotFound:
         dialogs().message(LoginCheck::msgInvalido, QStringLiteral("Informação"), MsgIcon::Warning);
@@ -210,8 +211,7 @@ void TLogin::BitBtn1Click()
         reject();
         return;
     case LoginCheck::Result::Admitted:
-        m_main.btnLogoff()->setText(QStringLiteral("Logoff de: ") + outcome.login);
-        m_main.btnLogoff()->setToolTip(QStringLiteral("Logoff de: ") + outcome.login);
+        m_main.logadoComo(outcome.login);
         accept();
         return;
     }

@@ -8,13 +8,13 @@ class QPushButton;
 
 namespace ravelo {
 
-class TvuzOduver;
+class JanelaPrincipal;
 
 // The login window: admits a user of the business system.
 class TLogin final : public QDialog {
     Q_OBJECT
 public:
-    explicit TLogin(TvuzOduver &main, QWidget *parent = nullptr);
+    explicit TLogin(JanelaPrincipal &main, QWidget *parent = nullptr);
 
     QLineEdit *ValorNome() const { return m_ValorNome; }
     QLineEdit *ValorSenha() const { return m_ValorSenha; }
@@ -41,7 +41,7 @@ private:
     void buildUi();
     void paintEdit(QLineEdit *edit, bool focused);
 
-    TvuzOduver &m_main;
+    JanelaPrincipal &m_main;
     QLineEdit *m_ValorNome = nullptr;
     QLineEdit *m_ValorSenha = nullptr;
     QPushButton *m_BitBtn1 = nullptr;

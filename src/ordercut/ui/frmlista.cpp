@@ -1,12 +1,14 @@
 #include "ordercut/ui/frmlista.h"
 
-#include "app/ui/mainwindow.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "core/numbertext.h"
 #include "login/session.h"
 #include "ordercut/processacorte.h"
+#include "ui/janelaprincipal.h"
+#include "ui/qtdialogs.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ravelo {
@@ -41,54 +44,160 @@ void QtVendidaDelegate::destroyEditor(QWidget *editor, const QModelIndex &index)
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+QWidget *QtVendidaDelegate::currentEditor() const { return m_editor; }
+
 void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    // Invalid text never reaches the table: the cell keeps its value.
+    // Refused text never reaches the table; the callers keep it in the cell.
     model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+}
+
+QString QtVendidaDelegate::pendingProblem() const
+{
+    const QLineEdit *edit = lineEdit();
+    if (!edit || !m_index.isValid())
+        return QString();
+    const auto *table = qobject_cast<const MemTable *>(m_index.model());
+    return table ? table->qtVendidaProblem(m_index.row(), edit->text()) : QString();
 }
 
 bool QtVendidaDelegate::postPendingEdit()
 {
     if (!m_editor || !m_index.isValid())
         return true;
-    auto *edit = static_cast<QLineEdit *>(m_editor.data());
-    auto *model = const_cast<QAbstractItemModel *>(m_index.model());
-    const bool ok = model->setData(m_index, edit->text(), Qt::EditRole);
+    if (holdsRefusedText()) {
+        refuse();
+        return false;
+    }
+    QWidget *edit = m_editor;
+    emit commitData(edit);
     emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-    return ok;
+    return true;
+}
+
+void QtVendidaDelegate::refuse()
+{
+    m_refuseQueued = false;
+    if (m_refusing)
+        return;
+    const QString problem = pendingProblem();
+    if (problem.isEmpty())
+        return;
+    m_refusing = true;
+    // The message box takes the focus and runs its own loop: anything may
+    // happen to the editor meanwhile, so it is looked at again afterwards.
+    dialogs().message(problem, QStringLiteral("Atenção"), MsgIcon::Warning);
+    m_refusing = false;
+    if (QLineEdit *edit = lineEdit()) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(edit->parentWidget() ? edit->parentWidget()->parentWidget()
+                                                                                 : nullptr))
+            view->setCurrentIndex(m_index);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+}
+
+void QtVendidaDelegate::refuseLater()
+{
+    if (m_refuseQueued || m_refusing)
+        return;
+    m_refuseQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refuseQueued)
+            refuse();
+    });
 }
 
 bool QtVendidaDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+    QLineEdit *edit = lineEdit();
+    if (!edit || watched != edit)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool confirm = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                              key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
                              key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        if (confirm) {
-            auto *edit = static_cast<QLineEdit *>(m_editor.data());
-            Extended value = 0;
-            if (!edit->text().trimmed().isEmpty() && !tryStrToFloat(edit->text(), value)) {
-                dialogs().message(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(edit->text()),
-                                  QStringLiteral("Atenção"), MsgIcon::Warning);
-                edit->selectAll();
-                edit->setFocus();
-                return true; // stays in edit
-            }
-            const bool down = key->key() != Qt::Key_Up;
-            emit commitData(edit);
-            emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-            if (down)
-                emit confirmed();
-            return true;
+        if (!confirm)
+            return QStyledItemDelegate::eventFilter(watched, event);
+        if (holdsRefusedText()) {
+            refuse();
+            return true; // stays in edit
         }
+        const bool down = key->key() != Qt::Key_Up;
+        emit commitData(edit);
+        emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+        if (down)
+            emit confirmed();
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && holdsRefusedText()) {
+        // The editor stays open with the text. Losing the focus to another
+        // control of the editor form is leaving the cell: say why not, once the
+        // focus change is over. A message box, a menu or another application
+        // taking the focus is not; a shortcut's own action checks the cell.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!m_refusing && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::ShortcutFocusReason)
+            refuseLater();
+        return false;
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
+// ---- item grid ----
+
+bool ItemGrid::refused()
+{
+    if (!m_delegate || !m_delegate->holdsRefusedText())
+        return false;
+    m_delegate->refuse();
+    return true;
+}
+
+void ItemGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (refused())
+        return event->accept();
+    QTableView::mousePressEvent(event);
+}
+
+void ItemGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (refused())
+        return event->accept();
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void ItemGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the cell editor leaves alone (a lone Ctrl, Page Down) must not move
+    // the cursor; those that leave the cell are refused by the delegate.
+    if (m_delegate && m_delegate->holdsRefusedText())
+        return event->accept();
+    QTableView::keyPressEvent(event);
+}
+
+void ItemGrid::commitData(QWidget *editor)
+{
+    if (m_delegate && editor == m_delegate->currentEditor() && m_delegate->holdsRefusedText())
+        return;
+    QTableView::commitData(editor);
+}
+
+void ItemGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Whatever asked for it (a cursor move, a lost focus), refused text keeps
+    // its editor; only Escape gives the text up.
+    if (hint != QAbstractItemDelegate::RevertModelCache && m_delegate && editor == m_delegate->currentEditor() &&
+        m_delegate->holdsRefusedText())
+        return;
+    QTableView::closeEditor(editor, hint);
+}
+
 // ---- the editor form ----
 
-TfrmLista::TfrmLista(TvuzOduver &main, QWidget *parent)
+TfrmLista::TfrmLista(JanelaPrincipal &main, QWidget *parent)
     : TfrmModelo(main.UniConnection1(), main.settings(), parent), m_main(main)
 {
     buildUi();
@@ -118,11 +227,11 @@ void TfrmLista::buildUi()
     m_DBText2->setObjectName(QStringLiteral("DBText2"));
     m_DBText2->setGeometry(64, 22, 353, 17);
     m_DBText2->setStyleSheet(navy);
-    Query &lista = m_main.qryLista();
-    if (lista.active() && !lista.eof()) {
-        m_DBText1->setText(lista.fieldByName(QStringLiteral("cliente")).asString());
-        m_DBText2->setText(lista.fieldByName(QStringLiteral("fantasia")).asString());
-    }
+    // A little air after the bold captions, whatever their font's width.
+    m_DBText1->setIndent(6);
+    m_DBText2->setIndent(6);
+    m_DBText1->setText(m_main.qryListaCampo(QStringLiteral("cliente")));
+    m_DBText2->setText(m_main.qryListaCampo(QStringLiteral("fantasia")));
 
     m_btnSalvar = new QPushButton(Imagens().icon(2), QStringLiteral("Salvar"), Panel1());
     m_btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
@@ -138,11 +247,12 @@ void TfrmLista::buildUi()
     m_btnSair->setAutoDefault(false);
 
     m_MemTable = new MemTable(this);
-    m_DBGrid1 = new QTableView(Panel2());
+    m_DBGrid1 = new ItemGrid(Panel2());
     m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_DBGrid1->setModel(m_MemTable);
     m_delegate = new QtVendidaDelegate(m_DBGrid1);
     m_DBGrid1->setItemDelegateForColumn(MemTable::ColQtVendida, m_delegate);
+    m_DBGrid1->setQtDelegate(m_delegate);
     m_DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed);
     m_DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -170,7 +280,10 @@ void TfrmLista::buildUi()
     connect(m_delegate, &QtVendidaDelegate::confirmed, this, &TfrmLista::nextRow);
     // Enter on a quantity left as it is goes on to the next item too.
     connect(m_DBGrid1, &QTableView::activated, this, &TfrmLista::nextRow);
-    connect(m_btnSalvar, &QPushButton::clicked, this, &TfrmLista::btnSalvarClick);
+    // The save's failure is reported inside the editor, which stays open with the edits.
+    connect(m_btnSalvar, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível gravar o corte."), [this] { btnSalvarClick(); });
+    });
     connect(m_btnSair, &QPushButton::clicked, this, &TfrmLista::btnSairClick);
 }
 
@@ -208,22 +321,24 @@ void TfrmLista::btnSairClick() { close(); }
 
 void TfrmLista::btnSalvarClick()
 {
+    // A quantity typed but not confirmed counts; refused text stops the save
+    // before it starts, with the operator back in the cell.
+    if (!m_delegate->postPendingEdit())
+        return;
     if (!dialogs().question(ProcessaCorte::msgConfirma, QStringLiteral("Atenção")))
         return;
-    // A quantity typed but not confirmed counts; one that is no number is dropped.
-    m_delegate->postPendingEdit();
 
     ProcessaCorte corte(qryEu());
     const ProcessaCorte::Result r =
         corte.executar(m_MemTable->rows(), m_main.qryListanumped(), USUARIO, CODUSUARIO);
     if (r == ProcessaCorte::Result::AlreadyProcessed) {
         dialogs().message(ProcessaCorte::msgJaProcessado, QStringLiteral("Atenção"), MsgIcon::Warning);
-        m_main.btnPesquisar()->click();
+        m_main.pesquisarNovamente();
         close();
         return;
     }
     dialogs().message(ProcessaCorte::msgSucesso, QStringLiteral("Atenção"), MsgIcon::Information);
-    m_main.btnPesquisar()->click();
+    m_main.pesquisarNovamente();
     if (m_MemTable->rowCount() > 0)
         m_main.locateNumped(fieldText(m_MemTable->row(0).numped));
     close();

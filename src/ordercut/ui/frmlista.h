@@ -3,19 +3,24 @@
 #include "modelo/ui/frmmodelo.h"
 #include "ordercut/itemtable.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 class QLabel;
 class QPushButton;
-class QTableView;
 
 namespace ravelo {
 
-class TvuzOduver;
+class JanelaPrincipal;
+
+class MemTable;
 
 // Editor of the sold quantity: a number under the process formats, or empty.
-// A text that is no number is refused with a message and the cell stays in edit.
+// Refused text (no number, negative, too large) never leaves the cell: Enter,
+// an arrow, Tab, a click elsewhere or a save shows why and puts the operator
+// back in the cell with the text selected.
 class QtVendidaDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -23,13 +28,21 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
-    // Writes what the open editor holds, if any; false when it holds no number.
+    // Why the open editor's text cannot be written; "" when it can or no editor is open.
+    QString pendingProblem() const;
+    bool holdsRefusedText() const { return !pendingProblem().isEmpty(); }
+    // Writes what the open editor holds, if anything, and closes it. On refused
+    // text it shows why, keeps the editor open and returns false.
     bool postPendingEdit();
+    // Shows why the open editor's text is refused and returns the operator to
+    // the cell with the text selected. Once per refusal, however it was reached.
+    void refuse();
+
     bool editing() const { return !m_editor.isNull(); }
-    QWidget *currentEditor() const { return m_editor; }
+    QWidget *currentEditor() const;
+    QModelIndex editedIndex() const { return m_index; }
 
 signals:
     // The operator confirmed a value with Enter: go on to the next row.
@@ -39,8 +52,38 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void refuseLater();
+
+    // The open editor, as a QWidget: while Qt destroys it, it is no longer a
+    // QLineEdit, and events still reach the filter.
+    QLineEdit *lineEdit() const { return qobject_cast<QLineEdit *>(m_editor.data()); }
+
     mutable QPointer<QWidget> m_editor;
     mutable QPersistentModelIndex m_index;
+    bool m_refusing = false;
+    bool m_refuseQueued = false;
+};
+
+// The item grid: while the quantity editor holds refused text, nothing moves
+// the cursor or closes the editor.
+class ItemGrid final : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    void setQtDelegate(QtVendidaDelegate *delegate) { m_delegate = delegate; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &) override {}
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    bool refused();
+
+    QPointer<QtVendidaDelegate> m_delegate;
 };
 
 // The order item editor: sold quantity, stock and shortfall per item; the
@@ -48,7 +91,7 @@ private:
 class TfrmLista final : public TfrmModelo {
     Q_OBJECT
 public:
-    TfrmLista(TvuzOduver &main, QWidget *parent = nullptr);
+    TfrmLista(JanelaPrincipal &main, QWidget *parent = nullptr);
 
     MemTable &memTable() { return *m_MemTable; }
     QTableView *DBGrid1() const { return m_DBGrid1; }
@@ -71,9 +114,9 @@ private:
     void buildUi();
     void nextRow();
 
-    TvuzOduver &m_main;
+    JanelaPrincipal &m_main;
     MemTable *m_MemTable = nullptr;
-    QTableView *m_DBGrid1 = nullptr;
+    ItemGrid *m_DBGrid1 = nullptr;
     QtVendidaDelegate *m_delegate = nullptr;
     QPushButton *m_btnSalvar = nullptr;
     QPushButton *m_btnSair = nullptr;
