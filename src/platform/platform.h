@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,13 @@ void deletePlainFiles(const QString &folder);
 
 // Opens a document or address with its associated program. Result not examined.
 void openUrl(const QString &url);
+
+// Sends bytes to a printer queue as they are, past any driver (a text job for
+// a dot-matrix printer). Returns an empty text, or why it failed.
+QString printRaw(const QString &printer, const QString &title, const QByteArray &data);
+
+// The port or device address of a printer queue ("LPT1:", "socket://..."); empty
+// when the queue is unknown.
+QString printerPort(const QString &printer);
 
 } // namespace ravelo::platform

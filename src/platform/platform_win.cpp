@@ -4,6 +4,9 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <winspool.h>
+
+#include <vector>
 
 namespace ravelo::platform {
 
@@ -42,6 +45,56 @@ void openUrl(const QString &url)
 {
     ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(url.utf16()), nullptr, nullptr,
                   SW_SHOWNORMAL);
+}
+
+namespace {
+QString lastErrorText()
+{
+    return QStringLiteral("erro %1 do Windows").arg(GetLastError());
+}
+} // namespace
+
+QString printRaw(const QString &printer, const QString &title, const QByteArray &data)
+{
+    HANDLE h = nullptr;
+    std::wstring name = printer.toStdWString();
+    if (!OpenPrinterW(name.data(), &h, nullptr))
+        return lastErrorText();
+    std::wstring doc = title.toStdWString();
+    wchar_t raw[] = L"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, raw};
+    QString erro;
+    if (StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
+        erro = lastErrorText();
+    } else {
+        DWORD written = 0;
+        if (!StartPagePrinter(h) ||
+            !WritePrinter(h, const_cast<char *>(data.constData()), DWORD(data.size()), &written) ||
+            written != DWORD(data.size()))
+            erro = lastErrorText();
+        EndPagePrinter(h);
+        EndDocPrinter(h);
+    }
+    ClosePrinter(h);
+    return erro;
+}
+
+QString printerPort(const QString &printer)
+{
+    HANDLE h = nullptr;
+    std::wstring name = printer.toStdWString();
+    if (!OpenPrinterW(name.data(), &h, nullptr))
+        return QString();
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    QString port;
+    if (needed > 0) {
+        std::vector<BYTE> buffer(needed);
+        if (GetPrinterW(h, 2, buffer.data(), needed, &needed))
+            port = QString::fromWCharArray(reinterpret_cast<PRINTER_INFO_2W *>(buffer.data())->pPortName);
+    }
+    ClosePrinter(h);
+    return port;
 }
 
 } // namespace ravelo::platform

@@ -17,6 +17,7 @@
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QPlainTextEdit;
 class QStatusBar;
 
 namespace ravelo {
@@ -134,6 +135,12 @@ public:
     void FormataNumeroQuery();
     void FormataNumeroTable();
     void InsereReplica() const;
+
+    // Printers (the process-wide selection; see modelo/ui/impressoras.h).
+    QString GetDefaultPrinterName() const;
+    QString ImpressoraPadrao() const;
+    QString CorrentPrinter() const;
+    void ImprimirMemo(const QPlainTextEdit &Memo) const;
 
 public slots:
     void done(int r) override;
