@@ -18,6 +18,8 @@ QStringList sqlSemEstoque(const QString &NumPed)
 {
     // The number goes into the text, so only plain digits are let through.
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
+    if (NumPed.isEmpty())
+        throw RaveloError(QStringLiteral("Nenhum pedido selecionado."));
     if (!digitos.match(NumPed).hasMatch())
         throw RaveloError(QStringLiteral("Número de pedido inválido: \"%1\"").arg(NumPed.left(40)));
     return {
