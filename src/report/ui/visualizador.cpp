@@ -214,6 +214,11 @@ TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, Ma
     setZoom(100);
 }
 
+qint64 TfrmVisualizador::paginasPintadas() const
+{
+    return m_folhas->paginasPintadas();
+}
+
 void TfrmVisualizador::setZoom(int percent)
 {
     m_zoom = std::clamp(percent, 10, 400);

@@ -52,6 +52,8 @@ public:
     QPushButton *btnEMAIL() const { return m_btnEmail; }
     QLineEdit *edtProcurar() const { return m_edtProcurar; }
     QScrollArea *area() const { return m_area; }
+    // Pages painted so far (they are painted only when in view).
+    qint64 paginasPintadas() const;
 
 private:
     void btnImprimirClick();
