@@ -64,7 +64,8 @@ int main(int argc, char **argv)
     Connection conn(s);
     runSqlFile(conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
     run(conn, QStringLiteral("INSERT INTO cadprod (codprod, descricao, qtestoque) SELECT seq, "
-                             "CONCAT('PRODUTO ', seq, IF(MOD(seq, 997) = 0, ' FEIJÃO PRETO 1KG', ' ARROZ TIPO 1')), MOD(seq, 7) "
+                             "CONCAT('PRODUTO ', seq, IF(MOD(seq, 997) = 0, ' FEIJÃO PRETO 1KG', ' ARROZ "
+                             "TIPO 1')), MOD(seq, 7) "
                              "FROM seq_1_to_%1")
                   .arg(itens));
     run(conn, QStringLiteral("INSERT INTO pedidoitens (numped, codprod, qt) SELECT 900, seq, MOD(seq, 7) + 3 "
@@ -77,7 +78,8 @@ int main(int argc, char **argv)
     TRDprint rd;
     configuraRDprint4(rd);
     Query qryVer(conn);
-    RelatorioSemEstoque(qryVer, rd, QStringLiteral("900"), {QStringLiteral("900"), QStringLiteral("CLIENTE DE TESTE")});
+    RelatorioSemEstoque(qryVer, rd, QStringLiteral("900"),
+                        {QStringLiteral("900"), QStringLiteral("CLIENTE DE TESTE")});
     const double relatorio = t.nsecsElapsed() / 1e6;
 
     t.restart();

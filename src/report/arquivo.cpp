@@ -27,7 +27,8 @@ void gravarRelatorio(const QString &arquivo, const RelatorioGravado &r)
     for (const Pagina &p : r.paginas) {
         QJsonArray trechos;
         for (const Trecho &t : p.trechos)
-            trechos.append(QJsonArray{t.linha, t.coluna, t.ancora, int(t.alinhamento), qint64(t.fonte), t.texto});
+            trechos.append(
+                QJsonArray{t.linha, t.coluna, t.ancora, int(t.alinhamento), qint64(t.fonte), t.texto});
         paginas.append(trechos);
     }
     const QJsonObject raiz{{QStringLiteral("formato"), formato},
@@ -45,14 +46,17 @@ RelatorioGravado lerRelatorio(const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw RaveloError(QStringLiteral("Não foi possível ler o relatório \"%1\": %2").arg(arquivo, f.errorString()));
+        throw RaveloError(
+            QStringLiteral("Não foi possível ler o relatório \"%1\": %2").arg(arquivo, f.errorString()));
     if (f.size() > tamanhoMaximo)
         throw invalido(arquivo);
     QJsonParseError erro{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &erro);
     const QJsonObject raiz = doc.object();
-    if (erro.error != QJsonParseError::NoError || raiz.value(QStringLiteral("formato")).toString() != formato ||
-        raiz.value(QStringLiteral("versao")).toInt() != versao || !raiz.value(QStringLiteral("paginas")).isArray())
+    if (erro.error != QJsonParseError::NoError ||
+        raiz.value(QStringLiteral("formato")).toString() != formato ||
+        raiz.value(QStringLiteral("versao")).toInt() != versao ||
+        !raiz.value(QStringLiteral("paginas")).isArray())
         throw invalido(arquivo);
     RelatorioGravado r;
     r.titulo = raiz.value(QStringLiteral("titulo")).toString();

@@ -27,24 +27,33 @@ const Mapa mapeamento[] = {
 
 constexpr char ESC = 0x1b;
 
+// ESC followed by the command's bytes.
+QByteArray esc(std::initializer_list<char> bytes)
+{
+    QByteArray out(1, ESC);
+    for (char b : bytes)
+        out += b;
+    return out;
+}
+
 void estilo(QByteArray &out, Fonte fonte, const Configuracao &cfg)
 {
     const double cpi = pitchDe(fonte & ~Fonte(expandido), cfg.cpiPadrao);
     out += char(0x12); // condensed off
     if (cpi >= 19.5)
-        out += QByteArray("\x1bM\x0f", 3); // elite condensed: 20 cpi
+        out += esc({'M'}) + char(0x0f); // elite condensed: 20 cpi
     else if (cpi >= 17.0)
-        out += QByteArray("\x1bP\x0f", 3); // pica condensed: 17.14 cpi
+        out += esc({'P'}) + char(0x0f); // pica condensed: 17.14 cpi
     else if (cpi >= 14.5)
-        out += QByteArray("\x1bg", 2);
+        out += esc({'g'});
     else if (cpi >= 11.5)
-        out += QByteArray("\x1bM", 2);
+        out += esc({'M'});
     else
-        out += QByteArray("\x1bP", 2);
-    out += (fonte & negrito) ? QByteArray("\x1b" "E", 2) : QByteArray("\x1b" "F", 2);
-    out += (fonte & italico) ? QByteArray("\x1b" "4", 2) : QByteArray("\x1b" "5", 2);
-    out += QByteArray("\x1b-", 2) + char((fonte & sublinhado) ? 1 : 0);
-    out += QByteArray("\x1bW", 2) + char((fonte & expandido) ? 1 : 0);
+        out += esc({'P'});
+    out += esc({(fonte & negrito) ? 'E' : 'F'});
+    out += esc({(fonte & italico) ? '4' : '5'});
+    out += esc({'-', char((fonte & sublinhado) ? 1 : 0)});
+    out += esc({'W', char((fonte & expandido) ? 1 : 0)});
 }
 
 QByteArray textoLatin1(const QString &texto)
@@ -81,9 +90,9 @@ QByteArray paraEscP(const QVector<Pagina> &paginas, const Configuracao &cfg)
     // Horizontal positions in 1/60 inch, the unit of ESC $.
     const double unidadesColuna = 60.0 / cfg.cpiPadrao;
     QByteArray out;
-    out += QByteArray("\x1b@", 2);                      // reset
-    out += QByteArray("\x1b" "0", 2);                   // 1/8-inch lines
-    out += QByteArray("\x1b" "C", 2) + char(cfg.linhas); // page length in lines
+    out += esc({'@'});                   // reset
+    out += esc({'0'});                   // 1/8-inch lines
+    out += esc({'C', char(cfg.linhas)}); // page length in lines
     for (const Pagina &pagina : paginas) {
         std::map<int, QVector<const Trecho *>> porLinha;
         for (const Trecho &t : pagina.trechos)

@@ -20,8 +20,14 @@ namespace {
 constexpr double unidadesPorPolegada = 720.0;
 constexpr double mmPorPolegada = 25.4;
 
-double larguraColuna(const Configuracao &cfg) { return unidadesPorPolegada / cfg.cpiPadrao; }
-double alturaLinha(const Configuracao &cfg) { return unidadesPorPolegada / cfg.lpp; }
+double larguraColuna(const Configuracao &cfg)
+{
+    return unidadesPorPolegada / cfg.cpiPadrao;
+}
+double alturaLinha(const Configuracao &cfg)
+{
+    return unidadesPorPolegada / cfg.lpp;
+}
 
 // A monospaced face at the pitch of the style; letter spacing makes the
 // advance exact whatever the installed face measures.
@@ -96,7 +102,8 @@ QRectF retanguloDo(const Trecho &t, const Configuracao &cfg, const Folha &folha)
                   largura * k * folha.dpiX, alturaLinha(cfg) * k * folha.dpiY);
 }
 
-void pintarPagina(QPainter &p, const Pagina &pagina, const Configuracao &cfg, const Folha &folha, int destaque)
+void pintarPagina(QPainter &p, const Pagina &pagina, const Configuracao &cfg, const Folha &folha,
+                  int destaque)
 {
     p.save();
     aplicaFolha(p, folha);
@@ -120,7 +127,8 @@ void pintarPagina(QPainter &p, const Pagina &pagina, const Configuracao &cfg, co
     p.restore();
 }
 
-bool exportarPdf(const QVector<Pagina> &paginas, const Configuracao &cfg, const QString &arquivo, QString *erro)
+bool exportarPdf(const QVector<Pagina> &paginas, const Configuracao &cfg, const QString &arquivo,
+                 QString *erro)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly)) {

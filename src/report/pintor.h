@@ -25,7 +25,8 @@ Folha folhaPara(const Configuracao &cfg, const QRectF &papelPx, double dpiX, dou
 
 // Paints one page in black on the painter (the background is the caller's).
 // destaque, when not -1, is the index of a text to mark (a search hit).
-void pintarPagina(QPainter &p, const Pagina &pagina, const Configuracao &cfg, const Folha &folha, int destaque = -1);
+void pintarPagina(QPainter &p, const Pagina &pagina, const Configuracao &cfg, const Folha &folha,
+                  int destaque = -1);
 
 // Rectangle of one text on the sheet, device pixels.
 QRectF retanguloDo(const Trecho &t, const Configuracao &cfg, const Folha &folha);

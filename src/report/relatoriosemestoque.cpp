@@ -46,8 +46,9 @@ void RDprint4NewPage(TRDprint &RDprint4, int Pagina, const PedidoAtual &atual)
     RDprint4.ImpC(1, 46, QStringLiteral("RELATÓRIO DE FALTA DE ESTOQUE"), negrito | comp12);
     RDprint4.ImpC(2, 1, QStringLiteral("PEDIDO.: ") + atual.numped, comp15);
     RDprint4.ImpC(3, 1, QStringLiteral("CLIENTE: ") + atual.cliente, comp15);
-    RDprint4.ImpD(1, 96, QStringLiteral("PÁGINA ") + QString::number(Pagina) + QStringLiteral(" de ") +
-                             QString::fromUtf16(tokenPaginas),
+    RDprint4.ImpD(1, 96,
+                  QStringLiteral("PÁGINA ") + QString::number(Pagina) + QStringLiteral(" de ") +
+                      QString::fromUtf16(tokenPaginas),
                   comp20);
     RDprint4.ImpF(4, 1, QStringLiteral("CÓDIGO"), negrito | comp15);
     RDprint4.ImpF(4, 10, QStringLiteral("DESCRIÇÃO"), negrito | comp15);

@@ -75,7 +75,8 @@ TEST_F(ImpressorasTest, QueriesNameTheDefaultPrinterAndItsDevice)
     EXPECT_EQ(ImpressoraPadrao(), QStringLiteral("Ravelo_Laser"));
     EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("Ravelo_Laser"));
     const QString corrente = CorrentPrinter();
-    EXPECT_TRUE(corrente.startsWith(QStringLiteral("Ravelo_Laser na porta socket://127.0.0.1:"))) << corrente.toStdString();
+    EXPECT_TRUE(corrente.startsWith(QStringLiteral("Ravelo_Laser na porta socket://127.0.0.1:")))
+        << corrente.toStdString();
 }
 
 TEST_F(ImpressorasTest, MemoPrintsItsLinesInOrderOnTheNamedPrinterAndTheChoiceStays)
@@ -102,11 +103,14 @@ TEST_F(ImpressorasTest, MemoPrintsItsLinesInOrderOnTheNamedPrinterAndTheChoiceSt
         EXPECT_EQ(ImpressoraPadrao(), c.fila);
         const QByteArray job = proximoJob(c.fila, antes);
         ASSERT_TRUE(job.startsWith("%PDF"));
-        const QStringList linhas = executa(QStringLiteral("pdftotext"), {QStringLiteral("-"), QStringLiteral("-")}, job)
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        EXPECT_EQ(linhas.mid(0, 3), (QStringList{QStringLiteral("primeira linha"), QStringLiteral("segunda linha"),
-                                                 QStringLiteral("terceira linha")}));
-        EXPECT_TRUE(executa(QStringLiteral("pdffonts"), {QStringLiteral("-")}, job).contains("DejaVuSansMono"));
+        const QStringList linhas =
+            executa(QStringLiteral("pdftotext"), {QStringLiteral("-"), QStringLiteral("-")}, job)
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(linhas.mid(0, 3),
+                  (QStringList{QStringLiteral("primeira linha"), QStringLiteral("segunda linha"),
+                               QStringLiteral("terceira linha")}));
+        EXPECT_TRUE(
+            executa(QStringLiteral("pdffonts"), {QStringLiteral("-")}, job).contains("DejaVuSansMono"));
     }
 }
 

@@ -38,13 +38,16 @@ protected:
     void itensSemEstoque(int n)
     {
         for (int i = 1; i <= n; ++i) {
-            exec(QStringLiteral("INSERT INTO cadprod (codprod, descricao, qtestoque) VALUES (%1, 'PRODUTO %1', 2)")
+            exec(QStringLiteral(
+                     "INSERT INTO cadprod (codprod, descricao, qtestoque) VALUES (%1, 'PRODUTO %1', 2)")
                      .arg(1000 + i));
-            exec(QStringLiteral("INSERT INTO pedidoitens (numped, codprod, qt) VALUES (500, %1, 5)").arg(1000 + i));
+            exec(QStringLiteral("INSERT INTO pedidoitens (numped, codprod, qt) VALUES (500, %1, 5)")
+                     .arg(1000 + i));
         }
     }
 
-    void gera(const QString &numped, const PedidoAtual &atual = {QStringLiteral("500"), QStringLiteral("CLIENTE")})
+    void gera(const QString &numped,
+              const PedidoAtual &atual = {QStringLiteral("500"), QStringLiteral("CLIENTE")})
     {
         Query qryVer(conn());
         RelatorioSemEstoque(qryVer, rd, numped, atual);
@@ -93,9 +96,9 @@ TEST_P(PaginacaoTest, RowsFillLinesSixTo88AndTheTokenReadsThePageCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Linhas, PaginacaoTest,
-                         ::testing::Values(Paginacao{0, 1, 0, 6}, Paginacao{1, 1, 1, 7}, Paginacao{82, 1, 82, 88},
-                                           Paginacao{83, 2, 0, 6}, Paginacao{84, 2, 1, 7},
-                                           Paginacao{166, 3, 0, 6}));
+                         ::testing::Values(Paginacao{0, 1, 0, 6}, Paginacao{1, 1, 1, 7},
+                                           Paginacao{82, 1, 82, 88}, Paginacao{83, 2, 0, 6},
+                                           Paginacao{84, 2, 1, 7}, Paginacao{166, 3, 0, 6}));
 
 TEST_F(RelatorioSemEstoqueTest, ShortRowsShowOrderedStockAndShortfallAtTheirColumns)
 {

@@ -25,7 +25,8 @@ protected:
         loadDemo();
         configuraRDprint4(rd);
         Query qryVer(conn());
-        RelatorioSemEstoque(qryVer, rd, QStringLiteral("1040"), {QStringLiteral("1040"), QStringLiteral("SUPERMERCADO ÁGUIA")});
+        RelatorioSemEstoque(qryVer, rd, QStringLiteral("1040"),
+                            {QStringLiteral("1040"), QStringLiteral("SUPERMERCADO ÁGUIA")});
         ASSERT_EQ(rd.paginas().size(), 1);
     }
 
@@ -59,16 +60,17 @@ struct Palavra {
 QVector<Palavra> palavrasDoPdf(const QString &pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                          QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(30000));
-    static const QRegularExpression re(
-        QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re"));
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re"));
     QVector<Palavra> out;
     auto it = re.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
     while (it.hasNext()) {
         const auto m = it.next();
-        out.append({m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(), m.captured(4)});
+        out.append(
+            {m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(), m.captured(4)});
     }
     return out;
 }
@@ -80,9 +82,9 @@ TEST_F(DemoRelatorioTest, PdfHoldsEveryHeaderAndRowTextAtItsColumn)
     ASSERT_TRUE(exportarPdf(rd.paginas(), rd.config(), arquivo, &erro)) << erro.toStdString();
 
     const QStringList texto = pdfComoTexto(arquivo);
-    for (const char *t : {"RELATORIO DE FALTA DE ESTOQUE", "PAGINA 1 de 1", "PEDIDO.: 1040",
-                          "CLIENTE: SUPERMERCADO AGUIA", "CODIGO", "FEIJAO CARIOCA 1KG", "ACUCAR REFINADO 1KG",
-                          "OLEO DE SOJA 900ML"})
+    for (const char *t :
+         {"RELATORIO DE FALTA DE ESTOQUE", "PAGINA 1 de 1", "PEDIDO.: 1040", "CLIENTE: SUPERMERCADO AGUIA",
+          "CODIGO", "FEIJAO CARIOCA 1KG", "ACUCAR REFINADO 1KG", "OLEO DE SOJA 900ML"})
         EXPECT_GE(linhaCom(texto, QString::fromLatin1(t)), 0) << t;
     EXPECT_EQ(linhaCom(texto, QStringLiteral("CAFE TORRADO")), -1);
     EXPECT_EQ(linhaCom(texto, QStringLiteral("ARROZ")), -1);
@@ -121,7 +123,9 @@ QByteArray antesDe(const QByteArray &bytes, const QByteArray &texto, int n)
 TEST_F(DemoRelatorioTest, EscPStreamSelectsPitchBoldAndPositionForEachText)
 {
     const QByteArray b = paraEscP(rd.paginas(), rd.config());
-    EXPECT_TRUE(b.startsWith(QByteArray("\x1b@\x1b" "0\x1b" "C", 6) + char(88)));
+    // Reset, 1/8-inch lines, a page of 88 lines.
+    const char inicio[] = {'\x1b', '@', '\x1b', '0', '\x1b', 'C', char(88)};
+    EXPECT_TRUE(b.startsWith(QByteArray(inicio, sizeof inicio)));
     EXPECT_EQ(b.count('\x0c'), 1);
 
     struct Caso {
@@ -144,7 +148,7 @@ TEST_F(DemoRelatorioTest, EscPStreamSelectsPitchBoldAndPositionForEachText)
         const QByteArray estilo = antesDe(b, c.texto, 20);
         ASSERT_FALSE(estilo.isEmpty());
         EXPECT_TRUE(estilo.contains(c.pitch));
-        EXPECT_TRUE(estilo.contains(c.negrito ? QByteArray("\x1b" "E") : QByteArray("\x1b" "F")));
+        EXPECT_TRUE(estilo.contains(QByteArray(1, '\x1b') + (c.negrito ? 'E' : 'F')));
         const QByteArray pos = QByteArray("\x1b$", 2) + char(c.posicao & 0xff) + char(c.posicao >> 8);
         EXPECT_TRUE(estilo.contains(pos)) << "expected position " << c.posicao;
     }
@@ -156,12 +160,18 @@ TEST_F(DemoRelatorioTest, EscPStreamSelectsPitchBoldAndPositionForEachText)
 TEST(FamiliaDaImpressora, KeywordOfTheNameChoosesTheFamily)
 {
     const std::pair<const char *, Modelo> casos[] = {
-        {"Epson LX-300+", Modelo::Epson},       {"epson_stylus_c92", Modelo::Grafico},
-        {"HP LaserJet 1020", Modelo::Grafico},  {"Generic / Text Only", Modelo::Epson},
-        {"OKIDATA ML320", Modelo::Epson},       {"RIMA XT-180", Modelo::Rima},
-        {"Emilia PC", Modelo::Rima},            {"Kyocera PCL6", Modelo::HP},
-        {"Daruma DR700", Modelo::Daruma},       {"Daruma FS600", Modelo::Bobina},
-        {"BEMATECH MP-4200", Modelo::Bobina},   {"PDF", Modelo::Grafico},
+        {"Epson LX-300+", Modelo::Epson},
+        {"epson_stylus_c92", Modelo::Grafico},
+        {"HP LaserJet 1020", Modelo::Grafico},
+        {"Generic / Text Only", Modelo::Epson},
+        {"OKIDATA ML320", Modelo::Epson},
+        {"RIMA XT-180", Modelo::Rima},
+        {"Emilia PC", Modelo::Rima},
+        {"Kyocera PCL6", Modelo::HP},
+        {"Daruma DR700", Modelo::Daruma},
+        {"Daruma FS600", Modelo::Bobina},
+        {"BEMATECH MP-4200", Modelo::Bobina},
+        {"PDF", Modelo::Grafico},
         {"", Modelo::Grafico},
     };
     for (const auto &[nome, familia] : casos)

@@ -60,14 +60,17 @@ protected:
     {
         DbTest::SetUp();
         for (int i = 1; i <= 100; ++i) {
-            exec(QStringLiteral("INSERT INTO cadprod (codprod, descricao, qtestoque) VALUES (%1, 'PRODUTO %1%2', 2)")
+            exec(QStringLiteral(
+                     "INSERT INTO cadprod (codprod, descricao, qtestoque) VALUES (%1, 'PRODUTO %1%2', 2)")
                      .arg(1000 + i)
                      .arg(i == 90 ? QStringLiteral(" FEIJÃO PRETO") : QString()));
-            exec(QStringLiteral("INSERT INTO pedidoitens (numped, codprod, qt) VALUES (500, %1, 5)").arg(1000 + i));
+            exec(QStringLiteral("INSERT INTO pedidoitens (numped, codprod, qt) VALUES (500, %1, 5)")
+                     .arg(1000 + i));
         }
         configuraRDprint4(rd);
         Query qryVer(conn());
-        RelatorioSemEstoque(qryVer, rd, QStringLiteral("500"), {QStringLiteral("500"), QStringLiteral("CLIENTE")});
+        RelatorioSemEstoque(qryVer, rd, QStringLiteral("500"),
+                            {QStringLiteral("500"), QStringLiteral("CLIENTE")});
         ASSERT_EQ(rd.paginas().size(), 2);
     }
 
@@ -101,7 +104,8 @@ TEST_F(VisualizadorTest, SearchFindsAProductIgnoringAccentsAndCaseAndWraps)
     for (int vez = 0; vez < 2; ++vez) {
         ASSERT_TRUE(v.procurar(QStringLiteral("feijão preto")));
         EXPECT_EQ(v.paginaDoAchado(), 1); // row 90 is the 7th of page 2
-        EXPECT_EQ(rd.paginas().at(1).trechos.at(v.trechoDoAchado()).texto, QStringLiteral("PRODUTO 1090 FEIJAO PRETO"));
+        EXPECT_EQ(rd.paginas().at(1).trechos.at(v.trechoDoAchado()).texto,
+                  QStringLiteral("PRODUTO 1090 FEIJAO PRETO"));
         EXPECT_EQ(v.paginaAtual(), 1);
     }
     // A term found on both pages steps from page 1 to page 2.
@@ -204,9 +208,10 @@ public:
         for (int tentativa = 0; tentativa < 20 && !m_pronto; ++tentativa) {
             m_porta = 30000 + int(QRandomGenerator::global()->bounded(20000));
             m_proc.start(QStringLiteral("/usr/bin/python3"),
-                         {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                          QStringLiteral("127.0.0.1:%1").arg(m_porta), QStringLiteral("-c"),
-                          QStringLiteral("aiosmtpd.handlers.Mailbox"), m_dir.filePath(QStringLiteral("caixa"))});
+                         {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                          QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_porta),
+                          QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"),
+                          m_dir.filePath(QStringLiteral("caixa"))});
             m_proc.waitForStarted(10000);
             QElapsedTimer t;
             t.start();
@@ -288,8 +293,9 @@ TEST_F(VisualizadorTest, EmailButtonDeliversThePdfToTheAskedRecipient)
     // The attachment decodes to the same PDF the preview exports.
     const qsizetype tipo = m.indexOf(QStringLiteral("Content-Type: application/pdf"));
     ASSERT_GE(tipo, 0);
-    const qsizetype corpo = m.indexOf(QStringLiteral("\n\n"), tipo) >= 0 ? m.indexOf(QStringLiteral("\n\n"), tipo)
-                                                                           : m.indexOf(QStringLiteral("\r\n\r\n"), tipo);
+    const qsizetype corpo = m.indexOf(QStringLiteral("\n\n"), tipo) >= 0
+                                ? m.indexOf(QStringLiteral("\n\n"), tipo)
+                                : m.indexOf(QStringLiteral("\r\n\r\n"), tipo);
     const qsizetype fim = m.indexOf(QStringLiteral("--"), corpo);
     const QByteArray anexo = QByteArray::fromBase64(m.mid(corpo, fim - corpo).toLatin1());
     EXPECT_TRUE(anexo.startsWith("%PDF"));

@@ -6,8 +6,8 @@
 
 namespace ravelo::report {
 
-void mostrarFaltaDeEstoque(Query &qryVer, const QString &NumPed, const PedidoAtual &atual, const MailSettings &mail,
-                           QWidget *parent)
+void mostrarFaltaDeEstoque(Query &qryVer, const QString &NumPed, const PedidoAtual &atual,
+                           const MailSettings &mail, QWidget *parent)
 {
     TRDprint RDprint4;
     configuraRDprint4(RDprint4);

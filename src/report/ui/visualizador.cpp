@@ -30,8 +30,8 @@
 namespace ravelo::report {
 
 namespace {
-constexpr int espaco = 16;           // grey gap around the pages, pixels
-constexpr double dpiTela = 96.0;     // 100 % shows the paper at its size on a 96-dpi screen
+constexpr int espaco = 16;       // grey gap around the pages, pixels
+constexpr double dpiTela = 96.0; // 100 % shows the paper at its size on a 96-dpi screen
 const QString extensao = QStringLiteral("rrel");
 
 void avisa(const std::exception &e)
@@ -65,8 +65,7 @@ public:
     void atualizaTamanho()
     {
         const QSizeF p = papelPx();
-        resize(int(p.width()) + 2 * espaco,
-               int(m_paginas.size()) * (int(p.height()) + espaco) + espaco);
+        resize(int(p.width()) + 2 * espaco, int(m_paginas.size()) * (int(p.height()) + espaco) + espaco);
         update();
     }
     double dpi() const { return dpiTela * m_zoom / 100.0; }
@@ -121,7 +120,8 @@ private:
     qint64 m_pintadas = 0;
 };
 
-TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, MailSettings mail, QWidget *parent)
+TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, MailSettings mail,
+                                   QWidget *parent)
     : QDialog(parent), m_paginas(std::move(paginas)), m_cfg(std::move(cfg)), m_mail(std::move(mail))
 {
     setObjectName(QStringLiteral("frmVisualizador"));
@@ -132,7 +132,8 @@ TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, Ma
     auto *barra = new QWidget(this);
     auto *botoes = new QHBoxLayout(barra);
     botoes->setContentsMargins(4, 4, 4, 4);
-    auto botao = [&](QStyle::StandardPixmap icone, const QString &texto, const QString &nome, const QString &dica) {
+    auto botao = [&](QStyle::StandardPixmap icone, const QString &texto, const QString &nome,
+                     const QString &dica) {
         auto *b = new QPushButton(style()->standardIcon(icone), texto, barra);
         b->setObjectName(nome);
         b->setToolTip(dica);
@@ -140,8 +141,9 @@ TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, Ma
         botoes->addWidget(b);
         return b;
     };
-    m_btnImprimir = botao(QStyle::SP_DialogOkButton, QStringLiteral("Imprimir"), QStringLiteral("btnImprimir"),
-                          QStringLiteral("Escolher a impressora e imprimir (Ctrl+P)"));
+    m_btnImprimir =
+        botao(QStyle::SP_DialogOkButton, QStringLiteral("Imprimir"), QStringLiteral("btnImprimir"),
+              QStringLiteral("Escolher a impressora e imprimir (Ctrl+P)"));
     m_btnImprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     m_btnGravar = botao(QStyle::SP_DialogSaveButton, QStringLiteral("Gravar"), QStringLiteral("btnGravar"),
                         QStringLiteral("Gravar o relatório em arquivo"));
@@ -268,7 +270,8 @@ void TfrmVisualizador::imprimir(QPrinter &printer)
             bytes += umaVia;
         const QString erro = platform::printRaw(printer.printerName(), m_cfg.titulo, bytes);
         if (!erro.isEmpty())
-            throw RaveloError(QStringLiteral("Não foi possível imprimir em \"%1\": %2").arg(printer.printerName(), erro));
+            throw RaveloError(
+                QStringLiteral("Não foi possível imprimir em \"%1\": %2").arg(printer.printerName(), erro));
         return;
     }
     printer.setFullPage(true);
@@ -276,8 +279,8 @@ void TfrmVisualizador::imprimir(QPrinter &printer)
     if (!p.begin(&printer))
         throw RaveloError(QStringLiteral("Não foi possível imprimir em \"%1\".").arg(printer.printerName()));
     const QRectF papel = printer.paperRect(QPrinter::DevicePixel);
-    const Folha folha = folhaPara(m_cfg, QRectF(QPointF(0, 0), papel.size()), printer.resolution(),
-                                  printer.resolution());
+    const Folha folha =
+        folhaPara(m_cfg, QRectF(QPointF(0, 0), papel.size()), printer.resolution(), printer.resolution());
     for (int i = 0; i < escolhidas.size(); ++i) {
         if (i > 0 && !printer.newPage())
             break;
@@ -389,8 +392,9 @@ void TfrmVisualizador::btnGravarClick()
 void TfrmVisualizador::btnLerClick()
 {
     try {
-        const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Ler relatório"), QString(),
-                                                             QStringLiteral("Relatório (*.%1)").arg(extensao));
+        const QString arquivo =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Ler relatório"), QString(),
+                                         QStringLiteral("Relatório (*.%1)").arg(extensao));
         if (!arquivo.isEmpty())
             ler(arquivo);
     } catch (const std::exception &e) {
@@ -418,9 +422,9 @@ void TfrmVisualizador::btnEMAILClick()
 {
     try {
         bool ok = false;
-        const QString para = QInputDialog::getText(this, QStringLiteral("E-mail"),
-                                                   QStringLiteral("Enviar o relatório para:"), QLineEdit::Normal,
-                                                   QString(), &ok);
+        const QString para =
+            QInputDialog::getText(this, QStringLiteral("E-mail"), QStringLiteral("Enviar o relatório para:"),
+                                  QLineEdit::Normal, QString(), &ok);
         if (!ok || para.trimmed().isEmpty())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -428,8 +432,8 @@ void TfrmVisualizador::btnEMAILClick()
             ~Cursor() { QApplication::restoreOverrideCursor(); }
         } cursor;
         enviarEmail(para);
-        dialogs().message(QStringLiteral("E-mail enviado para %1.").arg(para.trimmed()), QStringLiteral("Informação"),
-                          MsgIcon::Information);
+        dialogs().message(QStringLiteral("E-mail enviado para %1.").arg(para.trimmed()),
+                          QStringLiteral("Informação"), MsgIcon::Information);
     } catch (const std::exception &e) {
         avisa(e);
     }
