@@ -127,7 +127,7 @@ TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, Ma
     setObjectName(QStringLiteral("frmVisualizador"));
     setWindowTitle(QStringLiteral("Falta de Estoque"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(900, 700);
+    resize(1060, 720);
 
     auto *barra = new QWidget(this);
     auto *botoes = new QHBoxLayout(barra);
@@ -156,7 +156,8 @@ TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, Ma
     m_edtProcurar = new QLineEdit(barra);
     m_edtProcurar->setObjectName(QStringLiteral("edtProcurar"));
     m_edtProcurar->setPlaceholderText(QStringLiteral("Procurar texto"));
-    m_edtProcurar->setMaximumWidth(180);
+    m_edtProcurar->setMinimumWidth(150);
+    m_edtProcurar->setMaximumWidth(220);
     botoes->addWidget(m_edtProcurar);
     m_btnProcurar = botao(QStyle::SP_FileDialogContentsView, QStringLiteral("Procurar"),
                           QStringLiteral("btnProcurar"), QStringLiteral("Procurar o próximo (F3)"));
