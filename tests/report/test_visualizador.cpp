@@ -38,13 +38,13 @@ using ravelo::test::RecordingDialogs;
 
 namespace {
 
-// Runs f on the next modal window that opens, from the event loop.
-void quandoAbrir(std::function<void(QWidget *)> f)
+// Runs f on the next modal window of type T that opens, from the event loop.
+template <typename T = QWidget> void quandoAbrir(std::function<void(T *)> f)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
             f(w);
@@ -125,9 +125,7 @@ TEST_F(VisualizadorTest, SearchThatFindsNothingSaysSoInAMessageBox)
     v.show();
     v.edtProcurar()->setText(QStringLiteral("arroz"));
     QString texto;
-    quandoAbrir([&](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        ASSERT_TRUE(box);
+    quandoAbrir<QMessageBox>([&](QMessageBox *box) {
         texto = box->text();
         box->button(QMessageBox::Ok)->click();
     });
@@ -276,9 +274,7 @@ TEST_F(VisualizadorTest, EmailButtonDeliversThePdfToTheAskedRecipient)
     RecordingDialogs mensagens;
     TfrmVisualizador v(rd.paginas(), rd.config(), mail);
     v.show();
-    quandoAbrir([](QWidget *w) {
-        auto *pergunta = qobject_cast<QInputDialog *>(w);
-        ASSERT_TRUE(pergunta);
+    quandoAbrir<QInputDialog>([](QInputDialog *pergunta) {
         pergunta->setTextValue(QStringLiteral("compras@cliente.test"));
         pergunta->accept();
     });
@@ -335,9 +331,7 @@ TEST_F(EntradaTest, ListButtonShowsThePreviewOfTheCurrentOrder)
     w.show();
     ASSERT_TRUE(w.locateNumped(QStringLiteral("1040")));
     QVector<Pagina> vistas;
-    quandoAbrir([&](QWidget *janela) {
-        auto *v = qobject_cast<TfrmVisualizador *>(janela);
-        ASSERT_TRUE(v);
+    quandoAbrir<TfrmVisualizador>([&](TfrmVisualizador *v) {
         vistas = v->paginas();
         v->reject();
     });
@@ -351,6 +345,33 @@ TEST_F(EntradaTest, ListButtonShowsThePreviewOfTheCurrentOrder)
     EXPECT_TRUE(textos.contains(QStringLiteral("PEDIDO.: 1040")));
     EXPECT_TRUE(textos.contains(QStringLiteral("FEIJAO CARIOCA 1KG")));
     EXPECT_FALSE(textos.contains(QStringLiteral("CAFE TORRADO 500G")));
+}
+
+TEST_F(EntradaTest, OpenOrderButtonShowsThePreviewOfThatOrder)
+{
+    loadDemo();
+    RecordingDialogs mensagens;
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.FormCreate();
+    w.show();
+    ASSERT_TRUE(w.locateNumped(QStringLiteral("1030")));
+    QStringList cabecalho;
+    quandoAbrir<QDialog>([&](QDialog *editor) {
+        auto *botao = editor->findChild<QPushButton *>(QStringLiteral("btnFaltaEstoque"));
+        ASSERT_TRUE(botao);
+        EXPECT_EQ(botao->shortcut(), QKeySequence(Qt::Key_F8));
+        quandoAbrir<TfrmVisualizador>([&](TfrmVisualizador *v) {
+            for (const Trecho &t : v->paginas().first().trechos)
+                if (t.linha == 2)
+                    cabecalho << t.texto;
+            v->reject();
+        });
+        botao->click();
+        editor->reject();
+    });
+    w.DBGrid1DblClick();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(" / ").toStdString();
+    EXPECT_EQ(cabecalho, QStringList{QStringLiteral("PEDIDO.: 1030")});
 }
 
 } // namespace
