@@ -12,4 +12,4 @@ export XDG_RUNTIME_DIR=$(mktemp -d /tmp/ravelo-xdg.XXXXXX)
 chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 cd "$root/build"
-"$root/scripts/with-test-db.sh" ctest --output-on-failure -j1 "$@"
+"$root/scripts/with-test-db.sh" "$root/scripts/with-test-cups.sh" ctest --output-on-failure -j1 "$@"

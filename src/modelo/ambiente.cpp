@@ -29,6 +29,16 @@ void openUrl(const QString &url)
     shellOpen(url.toStdWString());
 }
 
+QString printRaw(const QString &printer, const QString &title, const QByteArray &data)
+{
+    return QString::fromStdString(printRaw(printer.toStdWString(), title.toStdWString(), data.toStdString()));
+}
+
+QString printerPort(const QString &printer)
+{
+    return QString::fromStdWString(printerPort(printer.toStdWString()));
+}
+
 } // namespace ravelo::platform
 
 namespace ravelo::modelo {

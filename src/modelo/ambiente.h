@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,6 +19,10 @@ QString windowsDirectory();
 void deletePlainFiles(const QString &folder);
 // A document or address opened with its associated program; result not examined.
 void openUrl(const QString &url);
+// Bytes sent to a printer queue as they are; an empty text, or why it failed.
+QString printRaw(const QString &printer, const QString &title, const QByteArray &data);
+// The queue's port or device address; empty when the queue is unknown.
+QString printerPort(const QString &printer);
 
 } // namespace ravelo::platform
 

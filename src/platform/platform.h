@@ -114,4 +114,12 @@ std::wstring formatSerial(std::uint32_t serial);
 // separate, double quotes group, a backslash before a quote escapes it.
 std::vector<std::wstring> splitParameters(const std::wstring &text);
 
+// Sends bytes to a printer queue as they are, past any driver (a text job for
+// a dot-matrix printer). Returns an empty text, or why it failed (UTF-8).
+std::string printRaw(const std::wstring &printer, const std::wstring &title, const std::string &data);
+
+// The port or device address of a printer queue ("LPT1:", "socket://..."); empty
+// when the queue is unknown.
+std::wstring printerPort(const std::wstring &printer);
+
 } // namespace ravelo::platform

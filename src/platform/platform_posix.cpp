@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
@@ -435,6 +436,116 @@ bool DesligarMeuWindows(std::uint32_t RebootParam)
     args = manager;
     args.insert(args.end(), {method, "b", "false"});
     return runCapture(args, out) == 0;
+}
+
+namespace {
+
+// The environment with LC_ALL=C, so CUPS's clients answer the same everywhere.
+std::vector<std::string> cLocaleEnvironment()
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("LC_ALL=C");
+    return env;
+}
+
+enum class Capture { Output, Errors };
+
+// Runs args[0] from PATH in the C locale with input on its standard input;
+// gives its exit status (-1 when it could not be started, did not exit or did
+// not take all the input) and what it wrote on the captured channel (the other
+// one is dropped).
+int runFeeding(const std::vector<std::string> &args, const std::string &input, Capture which, std::string &captured)
+{
+    // A socket for the input: send() with MSG_NOSIGNAL survives a child that quits early.
+    int in[2], err[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
+        return -1;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[1], STDIN_FILENO);
+    const bool errors = which == Capture::Errors;
+    posix_spawn_file_actions_adddup2(&actions, err[1], errors ? STDERR_FILENO : STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, errors ? STDOUT_FILENO : STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envText = cLocaleEnvironment();
+    std::vector<char *> envp;
+    for (std::string &e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[1]);
+    close(err[1]);
+    if (rc != 0) {
+        close(in[0]);
+        close(err[0]);
+        return -1;
+    }
+    std::size_t sent = 0;
+    while (sent < input.size()) {
+        const ssize_t n = send(in[0], input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+    close(in[0]);
+    char buf[512];
+    ssize_t n;
+    while ((n = read(err[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            captured.append(buf, static_cast<std::size_t>(n));
+    close(err[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (sent < input.size() && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string trimmed(std::string text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string printRaw(const std::wstring &printer, const std::wstring &title, const std::string &data)
+{
+    std::string errors;
+    const int rc =
+        runFeeding({"lp", "-d", toUtf8(printer), "-t", toUtf8(title), "-o", "raw"}, data, Capture::Errors, errors);
+    if (rc == 0)
+        return std::string();
+    errors = trimmed(errors);
+    return errors.empty() ? std::string("lp não imprimiu o trabalho") : errors;
+}
+
+std::wstring printerPort(const std::wstring &printer)
+{
+    // "device for NAME: URI"
+    std::string out;
+    if (runFeeding({"lpstat", "-v", toUtf8(printer)}, std::string(), Capture::Output, out) != 0)
+        return std::wstring();
+    const std::string line = trimmed(out.substr(0, out.find('\n')));
+    const auto i = line.find(": ");
+    return i == std::string::npos ? std::wstring() : fromUtf8(trimmed(line.substr(i + 2)));
 }
 
 } // namespace ravelo::platform

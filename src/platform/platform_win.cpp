@@ -8,6 +8,10 @@
 #include <shobjidl.h>
 #include <wininet.h>
 #include <winnetwk.h>
+#include <winspool.h>
+
+#include <string>
+#include <vector>
 
 namespace ravelo::platform {
 
@@ -309,6 +313,52 @@ bool DesligarMeuWindows(std::uint32_t RebootParam)
         CloseHandle(token);
     }
     return ExitWindowsEx(RebootParam, 0) != FALSE;
+}
+
+std::string printRaw(const std::wstring &printer, const std::wstring &title, const std::string &data)
+{
+    const auto failure = [] { return "erro " + std::to_string(GetLastError()) + " do Windows"; };
+    HANDLE h = nullptr;
+    std::wstring name = printer;
+    if (!OpenPrinterW(name.data(), &h, nullptr))
+        return failure();
+    std::wstring doc = title;
+    wchar_t raw[] = L"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, raw};
+    std::string erro;
+    if (StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
+        erro = failure();
+    } else {
+        DWORD written = 0;
+        if (!StartPagePrinter(h) ||
+            !WritePrinter(h, const_cast<char *>(data.data()), static_cast<DWORD>(data.size()), &written) ||
+            written != static_cast<DWORD>(data.size()))
+            erro = failure();
+        EndPagePrinter(h);
+        EndDocPrinter(h);
+    }
+    ClosePrinter(h);
+    return erro;
+}
+
+std::wstring printerPort(const std::wstring &printer)
+{
+    HANDLE h = nullptr;
+    std::wstring name = printer;
+    if (!OpenPrinterW(name.data(), &h, nullptr))
+        return std::wstring();
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::wstring port;
+    if (needed > 0) {
+        std::vector<BYTE> buffer(needed);
+        if (GetPrinterW(h, 2, buffer.data(), needed, &needed)) {
+            const wchar_t *p = reinterpret_cast<PRINTER_INFO_2W *>(buffer.data())->pPortName;
+            port = p ? p : L"";
+        }
+    }
+    ClosePrinter(h);
+    return port;
 }
 
 } // namespace ravelo::platform

@@ -27,6 +27,10 @@ public:
     // Runs the pending-order search again, as "Pesquisar" does.
     virtual void pesquisarNovamente() = 0;
 
+    // The stock shortage report of the order NumPed, headed by the list's
+    // current order, in its preview.
+    virtual void RelatorioSemEstoque(const QString &NumPed) = 0;
+
     // Names the logged-in user on the logoff button.
     virtual void logadoComo(const QString &login) = 0;
     // Brings the main window to the front.

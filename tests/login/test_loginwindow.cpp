@@ -141,6 +141,7 @@ TEST_F(LoginWindowTest, WorksWithAStandInForTheMainWindow)
         QString qryListaCampo(const QString &) const override { return {}; }
         bool locateNumped(const QString &) override { return false; }
         void pesquisarNovamente() override { calls << "pesquisar"; }
+        void RelatorioSemEstoque(const QString &) override { calls << "relatorio"; }
         void logadoComo(const QString &login) override { calls << "logado " + login; }
         void trazerParaFrente() override { calls << "frente"; }
     } standIn;

@@ -7,6 +7,7 @@
 #include "login/ui/loginwindow.h"
 #include "ordercut/ui/frmlista.h"
 #include "modelo/ambiente.h"
+#include "report/ui/faltaestoque.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
 
@@ -113,7 +114,17 @@ void TvuzOduver::buildUi()
     m_btnLogoff->setIconSize(QSize(24, 24));
     m_btnLogoff->setStyleSheet(buttonStyle);
 
+    m_btnFaltaEstoque = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                        QStringLiteral("Falta de Estoque"), Panel1);
+    m_btnFaltaEstoque->setObjectName(QStringLiteral("btnFaltaEstoque"));
+    m_btnFaltaEstoque->setFixedHeight(41);
+    m_btnFaltaEstoque->setIconSize(QSize(24, 24));
+    m_btnFaltaEstoque->setStyleSheet(buttonStyle);
+    m_btnFaltaEstoque->setShortcut(QKeySequence(Qt::Key_F8));
+    m_btnFaltaEstoque->setToolTip(QStringLiteral("Itens do pedido sem estoque (F8)"));
+
     top->addWidget(m_btnPesquisar);
+    top->addWidget(m_btnFaltaEstoque);
     top->addStretch(1);
     top->addWidget(m_btnLogoff);
 
@@ -167,6 +178,10 @@ void TvuzOduver::buildUi()
     });
     connect(m_btnLogoff, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível trocar de usuário."), [this] { btnLogoffClick(); });
+    });
+    connect(m_btnFaltaEstoque, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível gerar o relatório de falta de estoque."),
+                   [this] { RelatorioSemEstoque(qryListanumped()); });
     });
     // A double click also activates the row, so this covers it and the Enter key.
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) {
@@ -334,6 +349,18 @@ void TvuzOduver::DBGrid1DblClick()
     } release{editor};
     editor->memTable().load(ver);
     editor->exec();
+}
+
+void TvuzOduver::RelatorioSemEstoque(const QString &NumPed)
+{
+    report::PedidoAtual atual;
+    if (m_qryLista->active() && !m_qryLista->eof()) {
+        atual.numped = qryListanumped();
+        atual.cliente = m_qryLista->fieldByName(QStringLiteral("cliente")).asString();
+    }
+    MailSettings mail;
+    ConfiguraEmail(mail, m_settings);
+    report::mostrarFaltaDeEstoque(*m_qryVer, NumPed, atual, mail, this);
 }
 
 } // namespace ravelo

@@ -46,6 +46,9 @@ public:
     void btnPesquisarClick();
     void btnLogoffClick();
     void DBGrid1DblClick();
+    // The stock shortage report of order NumPed, headed by the list's current order.
+    void RelatorioSemEstoque(const QString &NumPed) override;
+    QPushButton *btnFaltaEstoque() const { return m_btnFaltaEstoque; }
     // Runs before each connect: the host comes from sys.txt.
     void UniConnection1BeforeConnect(Connection &conn);
 
@@ -69,6 +72,7 @@ private:
     QueryTableModel *m_dscLista = nullptr;
     QPushButton *m_btnPesquisar = nullptr;
     QPushButton *m_btnLogoff = nullptr;
+    QPushButton *m_btnFaltaEstoque = nullptr;
     QTableView *m_grid = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "modelo/ui/frmmodelo.h"
+#include "modelo/ui/impressoras.h"
 
 #include "core/errors.h"
 #include "core/formatsettings.h"
@@ -623,5 +624,10 @@ void TfrmModelo::InsereReplica() const
 {
     modelo::InsereReplica();
 }
+
+QString TfrmModelo::GetDefaultPrinterName() const { return ravelo::GetDefaultPrinterName(); }
+QString TfrmModelo::ImpressoraPadrao() const { return ravelo::ImpressoraPadrao(); }
+QString TfrmModelo::CorrentPrinter() const { return ravelo::CorrentPrinter(); }
+void TfrmModelo::ImprimirMemo(const QPlainTextEdit &Memo) const { ravelo::ImprimirMemo(Memo); }
 
 } // namespace ravelo

@@ -17,6 +17,7 @@
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QPlainTextEdit;
 class QStatusBar;
 
 namespace ravelo {
@@ -161,6 +162,12 @@ public:
     void BaixaUnico();
     void BaixarAquivo(const QString &Arquivo, const QString &Dest);
     bool DownloadFile(const QString &Source, const QString &Dest);
+
+    // Printers (the process-wide selection; see modelo/ui/impressoras.h).
+    QString GetDefaultPrinterName() const;
+    QString ImpressoraPadrao() const;
+    QString CorrentPrinter() const;
+    void ImprimirMemo(const QPlainTextEdit &Memo) const;
 
 public slots:
     void done(int r) override;

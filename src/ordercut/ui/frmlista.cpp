@@ -240,6 +240,16 @@ void TfrmLista::buildUi()
     m_btnSalvar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_btnSalvar->setToolTip(QStringLiteral("Gravar o corte (Ctrl+S)"));
     m_btnSalvar->setAutoDefault(false);
+    auto *btnFaltaEstoque = new QPushButton(Imagens().icon(8), QStringLiteral("Falta de Estoque"), Panel1());
+    btnFaltaEstoque->setObjectName(QStringLiteral("btnFaltaEstoque"));
+    btnFaltaEstoque->setGeometry(421, 3, 126, 38);
+    btnFaltaEstoque->setShortcut(QKeySequence(Qt::Key_F8));
+    btnFaltaEstoque->setToolTip(QStringLiteral("Itens deste pedido sem estoque (F8)"));
+    btnFaltaEstoque->setAutoDefault(false);
+    connect(btnFaltaEstoque, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível gerar o relatório de falta de estoque."),
+                   [this] { m_main.RelatorioSemEstoque(m_main.qryListanumped()); });
+    });
     m_btnSair = new QPushButton(Imagens().icon(6), QStringLiteral("Sair [ESC]"), Panel1());
     m_btnSair->setObjectName(QStringLiteral("btnSair"));
     m_btnSair->setGeometry(663, 2, 108, 41);
