@@ -132,6 +132,8 @@ TEST_F(MainWindowTest, KeyboardReachesEveryControlAndLettersMoveNothing)
     QTest::keyClick(w.DBGrid1(), Qt::Key_Tab);
     EXPECT_TRUE(w.btnPesquisar()->hasFocus());
     QTest::keyClick(w.btnPesquisar(), Qt::Key_Tab);
+    EXPECT_TRUE(w.btnFaltaEstoque()->hasFocus());
+    QTest::keyClick(w.btnFaltaEstoque(), Qt::Key_Tab);
     EXPECT_TRUE(w.btnLogoff()->hasFocus());
     QTest::keyClick(w.btnLogoff(), Qt::Key_Tab);
     EXPECT_TRUE(w.DBGrid1()->hasFocus());

@@ -167,10 +167,11 @@ void TvuzOduver::buildUi()
     layout->addWidget(m_grid, 1);
     setCentralWidget(central);
 
-    // Tab goes list -> "Pesquisar" -> logoff -> list, never cell to cell.
+    // Tab goes list -> "Pesquisar" -> "Falta de Estoque" -> logoff -> list, never cell to cell.
     m_grid->setTabKeyNavigation(false);
     setTabOrder(m_grid, m_btnPesquisar);
-    setTabOrder(m_btnPesquisar, m_btnLogoff);
+    setTabOrder(m_btnPesquisar, m_btnFaltaEstoque);
+    setTabOrder(m_btnFaltaEstoque, m_btnLogoff);
 
     // Each handler is a boundary: its failure is reported and stops there.
     connect(m_btnPesquisar, &QPushButton::clicked, this, [this] {
