@@ -1,0 +1,97 @@
+#include "app/pedidospendentes.h"
+#include "core/errors.h"
+#include "db/connection.h"
+#include "login/logincheck.h"
+#include "ordercut/itemtable.h"
+#include "ordercut/processacorte.h"
+#include "support/dbfixture.h"
+
+#include <QThread>
+
+using namespace ravelo;
+using ravelo::test::DbTest;
+
+namespace {
+
+// The demo shop, used the way an operator does after the connection dropped:
+// search, log in, open an order and save a cut, all on the same connection.
+class ReconexaoTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("SET @chave = '4821'");
+        loadDemo();
+    }
+
+    void searchLoginAndSave()
+    {
+        Query qryParamentro(conn());
+        qryParamentro.add("select * from paramgerais");
+        Query qryLista(conn());
+        ASSERT_EQ(PedidosPendentes::pesquisar(qryParamentro, qryLista), PedidosPendentes::Result::Listed);
+        EXPECT_EQ(qryLista.fieldByName("numped").asInteger(), 1040);
+
+        LoginCheck login(conn(), "4821");
+        EXPECT_EQ(login.check("DEMO", "demo").result, LoginCheck::Result::Admitted);
+
+        Query itens(conn());
+        itens.setSQL(itensDoPedido("1040"));
+        itens.open();
+        MemTable t;
+        t.load(itens);
+        QVector<ItemRow> rows = t.rows();
+        ASSERT_FALSE(rows.isEmpty());
+        rows[0].qtVendida = *rows[0].QtOrig - 1;
+        Query qryEu(conn());
+        ProcessaCorte corte(qryEu);
+        ASSERT_EQ(corte.executar(rows, "1040", "DEMO", "1"), ProcessaCorte::Result::Saved);
+        EXPECT_EQ(scalar("SELECT concat(Pronto, '|', (SELECT COUNT(*) FROM ruptura WHERE NumPed = 1040)) "
+                         "FROM pedido WHERE numped = 1040")
+                      .toString(),
+                  "S|1");
+    }
+};
+
+TEST_F(ReconexaoTest, EverythingWorksAgainAfterTheServerRestarted)
+{
+    EXPECT_EQ(scalar("SELECT 1").toInt(), 1);
+    const int antes = conn().reconnects();
+    restartServer();
+    searchLoginAndSave();
+    EXPECT_EQ(conn().reconnects(), antes + 1);
+}
+
+TEST_F(ReconexaoTest, EverythingWorksAgainAfterTheServerClosedAnIdleConnection)
+{
+    exec("SET SESSION wait_timeout = 1");
+    const int antes = conn().reconnects();
+    QThread::msleep(2500); // the server hangs up on the idle session meanwhile
+    searchLoginAndSave();
+    EXPECT_EQ(conn().reconnects(), antes + 1);
+}
+
+TEST_F(ReconexaoTest, AStatementThatLostTheConnectionSaysSoAndTheNextOneReconnects)
+{
+    auto other = newConnection();
+    const QString id = scalar("SELECT CONNECTION_ID()").toString();
+    Query kill(*other);
+    kill.add("KILL " + id);
+    kill.execSQL();
+
+    conn().setCheckAfterIdle(60000); // no check before this statement: it meets the dead session
+    Query q(conn());
+    q.add("SELECT 1");
+    try {
+        q.open();
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.connectionLost()) << e.code();
+        EXPECT_TRUE(e.message().startsWith("A conexão com o banco de dados caiu")) << e.message().toStdString();
+    }
+    q.open();
+    conn().setCheckAfterIdle(1000);
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+} // namespace
