@@ -58,6 +58,7 @@ start)
             mariadb --no-defaults -S "$dir/node1/mysqld.sock" -uroot <<SQL
 ALTER USER 'root'@'localhost' IDENTIFIED BY '${password}';
 CREATE USER IF NOT EXISTS 'root'@'127.0.0.1' IDENTIFIED BY '${password}';
+ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '${password}';
 GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
 SQL
         fi

@@ -158,7 +158,7 @@ namespace {
 void espera(int tentativa)
 {
     static thread_local std::mt19937 gerador{std::random_device{}()};
-    const int base = 20 << (tentativa - 1);
+    const int base = 20 << std::min(tentativa - 1, 4); // 20 ms doubling up to 320 ms
     std::uniform_int_distribution<int> extra(0, base);
     std::this_thread::sleep_for(std::chrono::milliseconds(base + extra(gerador)));
 }

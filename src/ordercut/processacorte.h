@@ -27,7 +27,7 @@ public:
         int esperas = 0;      // gave up waiting for a row another session held
     };
 
-    static constexpr int maxTentativas = 5;
+    static constexpr int maxTentativas = 10;
 
     static inline const QString msgConfirma = QStringLiteral("Deseja processar corte?");
     static inline const QString msgSucesso = QStringLiteral("Corte processado com sucesso.");

@@ -148,7 +148,7 @@ TEST_F(ProcessaCorteTest, NothingChangedOnlyMarksTheOrderReady)
     EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "0");
     const QStringList log = StatementLog::entries();
     ASSERT_EQ(log.size(), 5) << log.join(" || ").toStdString();
-    EXPECT_EQ(log[1], "SET SESSION innodb_lock_wait_timeout = 2");
+    EXPECT_EQ(log[1], "SET SESSION innodb_lock_wait_timeout = 1");
     EXPECT_EQ(log[2], "select Pronto from pedido\nwhere numped=500 for update");
     EXPECT_EQ(log[3], "update pedido set pronto='S'\nwhere numped=500");
 }
