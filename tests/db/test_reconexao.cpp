@@ -6,7 +6,11 @@
 #include "ordercut/processacorte.h"
 #include "support/dbfixture.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
+
+#include <csignal>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -91,6 +95,37 @@ TEST_F(ReconexaoTest, AStatementThatLostTheConnectionSaysSoAndTheNextOneReconnec
     }
     q.open();
     conn().setCheckAfterIdle(1000);
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(ReconexaoTest, AFrozenServerEndsTheStatementAfterTheReadTimeOut)
+{
+    QFile pidFile(QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_DIR")) + "/pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t server = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(server, 0);
+
+    auto c = newConnection();
+    c->settings().readTimeout = 2;
+    Query q(*c);
+    q.add("SELECT 1");
+    q.open();
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    try {
+        q.open();
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.connectionLost()) << e.code() << " " << e.message().toStdString();
+    }
+    const qint64 waited = clock.elapsed();
+    ::kill(server, SIGCONT);
+    EXPECT_GE(waited, 1900);
+    EXPECT_LT(waited, 8000); // the client library may read up to three times
+
+    q.open(); // reconnects once the server answers again
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
