@@ -37,9 +37,9 @@ const QString kBanco = QStringLiteral("ravelo_stress");
 
 struct ItemPlano {
     int codprod;
-    int qt;     // as sold
-    int novo;   // what the operator leaves; equal to qt when untouched
-    int punit;  // in cents
+    int qt;    // as sold
+    int novo;  // what the operator leaves; equal to qt when untouched
+    int punit; // in cents
 };
 
 struct Plano {
@@ -47,7 +47,10 @@ struct Plano {
     std::vector<ItemPlano> itens; // in the order's item order, not product order
 };
 
-qint64 numeroDoPedido(int proc, int save) { return 100000 + qint64(proc) * 1000 + save; }
+qint64 numeroDoPedido(int proc, int save)
+{
+    return 100000 + qint64(proc) * 1000 + save;
+}
 
 Plano plano(int proc, int save)
 {
@@ -94,7 +97,10 @@ void run(Connection &c, const QString &sql)
     }
 }
 
-QString centavos(qint64 c) { return QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0')); }
+QString centavos(qint64 c)
+{
+    return QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0'));
+}
 
 int seed(int procs, int saves, int port)
 {
@@ -108,16 +114,18 @@ int seed(int procs, int saves, int port)
     Connection c(settings(port));
     runSqlFile(c, QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
     run(c, "INSERT INTO cadfunc VALUES (1, 'VENDEDOR', 'I')");
-    run(c, QStringLiteral("INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis, "
-                          "PerComissExt) SELECT seq, CONCAT('PRODUTO ', seq), %1, 6, 12.5, 2, 3 FROM seq_1_to_%2")
+    run(c, QStringLiteral(
+               "INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis, "
+               "PerComissExt) SELECT seq, CONCAT('PRODUTO ', seq), %1, 6, 12.5, 2, 3 FROM seq_1_to_%2")
                .arg(kEstoqueInicial)
                .arg(kProdutos));
     for (int p = 0; p < procs; ++p) {
         for (int v = 0; v < saves; ++v) {
             const Plano pl = plano(p, v);
-            run(c, QStringLiteral("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, vldesconto) "
-                                  "VALUES (%1, 'N', 9, 1, 1, 0)")
-                       .arg(pl.numped));
+            run(c,
+                QStringLiteral("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, vldesconto) "
+                               "VALUES (%1, 'N', 9, 1, 1, 0)")
+                    .arg(pl.numped));
             QStringList valores;
             for (const ItemPlano &it : pl.itens)
                 valores << QStringLiteral("(%1, 1, 9, %2, %3, %4, %5)")
@@ -157,7 +165,8 @@ int worker(int proc, int saves, int port)
             QVector<ItemRow> rows = tabela.rows();
             for (ItemRow &row : rows)
                 row.qtVendida = novo.at(*row.codprod);
-            r = corte.executar(rows, QString::number(pl.numped), QStringLiteral("STRESS"), QString::number(proc));
+            r = corte.executar(rows, QString::number(pl.numped), QStringLiteral("STRESS"),
+                               QString::number(proc));
             if (r != ProcessaCorte::Result::Saved)
                 erro = corte.mensagem();
         } catch (const std::exception &e) {
@@ -224,7 +233,8 @@ int check(int procs, int saves, const QString &dir, int port)
                 if (salvo && it.novo != it.qt) {
                     estoque[it.codprod] += qint64(it.qt - it.novo) * 10000;
                     if (it.qt > it.novo)
-                        rupturaEsperada.insert(QStringLiteral("%1|%2|%3").arg(pl.numped).arg(it.codprod).arg(it.qt - it.novo));
+                        rupturaEsperada.insert(
+                            QStringLiteral("%1|%2|%3").arg(pl.numped).arg(it.codprod).arg(it.qt - it.novo));
                 }
                 if (q > 0) {
                     itensEsperados.insert(QStringLiteral("%1|%2|%3").arg(pl.numped).arg(it.codprod).arg(q));
@@ -249,15 +259,18 @@ int check(int procs, int saves, const QString &dir, int port)
             out.insert(q.field(0).asString());
         return out;
     };
-    auto compara = [&](const char *nome, const std::multiset<QString> &esperado, const std::multiset<QString> &lido) {
+    auto compara = [&](const char *nome, const std::multiset<QString> &esperado,
+                       const std::multiset<QString> &lido) {
         if (esperado == lido) {
             std::printf("  %-10s exato (%zu linhas)\n", nome, lido.size());
             return;
         }
         ++erros;
         std::vector<QString> falta, sobra;
-        std::set_difference(esperado.begin(), esperado.end(), lido.begin(), lido.end(), std::back_inserter(falta));
-        std::set_difference(lido.begin(), lido.end(), esperado.begin(), esperado.end(), std::back_inserter(sobra));
+        std::set_difference(esperado.begin(), esperado.end(), lido.begin(), lido.end(),
+                            std::back_inserter(falta));
+        std::set_difference(lido.begin(), lido.end(), esperado.begin(), esperado.end(),
+                            std::back_inserter(sobra));
         std::printf("  %-10s DIFERENTE: %zu faltam (%s), %zu sobram (%s)\n", nome, falta.size(),
                     falta.empty() ? "" : qPrintable(falta.front()), sobra.size(),
                     sobra.empty() ? "" : qPrintable(sobra.front()));
@@ -268,17 +281,21 @@ int check(int procs, int saves, const QString &dir, int port)
     for (const auto &[numped, pronto] : prontoEsperado)
         prontos.insert(QStringLiteral("%1|%2").arg(numped).arg(pronto));
 
-    compara("estoque", estoqueEsperado, linhas("SELECT CONCAT(codprod, '|', CAST(qtestoque * 10000 AS SIGNED)) FROM cadprod"));
-    compara("ruptura", rupturaEsperada,
-            linhas("SELECT CONCAT(NumPed, '|', CodProd, '|', TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM Qt))) "
-                   "FROM ruptura"));
-    compara("itens", itensEsperados,
-            linhas("SELECT CONCAT(numped, '|', codprod, '|', TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM qt))) "
-                   "FROM pedidoitens"));
+    compara("estoque", estoqueEsperado,
+            linhas("SELECT CONCAT(codprod, '|', CAST(qtestoque * 10000 AS SIGNED)) FROM cadprod"));
+    compara(
+        "ruptura", rupturaEsperada,
+        linhas("SELECT CONCAT(NumPed, '|', CodProd, '|', TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM Qt))) "
+               "FROM ruptura"));
+    compara(
+        "itens", itensEsperados,
+        linhas("SELECT CONCAT(numped, '|', codprod, '|', TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM qt))) "
+               "FROM pedidoitens"));
     compara("Pronto", prontos, linhas("SELECT CONCAT(numped, '|', Pronto) FROM pedido"));
     // Every order header follows its remaining items.
-    compara("totais", {}, linhas("SELECT p.numped FROM pedido p JOIN (SELECT numped, SUM(vlliq) s FROM pedidoitens "
-                                  "GROUP BY numped) i ON i.numped = p.numped WHERE p.vltotal <> i.s"));
+    compara("totais", {},
+            linhas("SELECT p.numped FROM pedido p JOIN (SELECT numped, SUM(vlliq) s FROM pedidoitens "
+                   "GROUP BY numped) i ON i.numped = p.numped WHERE p.vltotal <> i.s"));
 
     const int total = procs * saves;
     std::printf("gravações: %d feitas, %d falharam (de %d); deadlocks %d, esperas de bloqueio esgotadas %d, "
@@ -307,6 +324,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-    std::fprintf(stderr, "uso: stress_corte seed PROCS SAVES | worker PROC SAVES PORT | check PROCS SAVES DIR\n");
+    std::fprintf(stderr,
+                 "uso: stress_corte seed PROCS SAVES | worker PROC SAVES PORT | check PROCS SAVES DIR\n");
     return 2;
 }

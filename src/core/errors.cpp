@@ -21,6 +21,9 @@ bool DatabaseError::isConnectionLost(int code)
     }
 }
 
-bool DatabaseError::connectionLost() const { return isConnectionLost(m_code); }
+bool DatabaseError::connectionLost() const
+{
+    return isConnectionLost(m_code);
+}
 
 } // namespace ravelo

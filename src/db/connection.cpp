@@ -100,7 +100,8 @@ void Connection::open()
     // Statements compose their own texts; the session must read them the same way.
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SET NAMES utf8mb4")) ||
-        !q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(m_settings.lockWaitTimeout))) {
+        !q.exec(
+            QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(m_settings.lockWaitTimeout))) {
         const QString err = q.lastError().text();
         m_db.close();
         throw DatabaseError(err, q.lastError().nativeErrorCode().toInt());

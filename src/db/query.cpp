@@ -125,7 +125,8 @@ Extended Field::asFloat() const
 double Field::asDouble() const
 {
     if (isNull())
-        throw ConversionError(QStringLiteral("Campo '%1' nulo não pode ser convertido em número").arg(m_name));
+        throw ConversionError(
+            QStringLiteral("Campo '%1' nulo não pode ser convertido em número").arg(m_name));
     if (isFloatType(m_type) || isIntegerType(m_type)) {
         // Straight from the text: going through the 80-bit value first could
         // round twice and land on the neighbouring double.

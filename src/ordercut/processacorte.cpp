@@ -120,7 +120,6 @@ QStringList ProcessaCorte::travaProdutos(const QVector<ItemRow> &rows)
             QStringLiteral("order by codprod for update")};
 }
 
-
 void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, const QString &codUsuario)
 {
     if (!r.qtVendida)
@@ -183,8 +182,8 @@ ProcessaCorte::Result ProcessaCorte::executar(const QVector<ItemRow> &rows, cons
             return executarUmaVez(rows, numped, usuario, codUsuario, esperaSegundos);
         } catch (const DatabaseError &e) {
             if (e.connectionLost())
-                throw DatabaseError((m_confirmando ? msgConfirmacaoIncerta : msgConexaoPerdida).arg(e.message()),
-                                    e.code());
+                throw DatabaseError(
+                    (m_confirmando ? msgConfirmacaoIncerta : msgConexaoPerdida).arg(e.message()), e.code());
             // Either way the server undid the transaction (or the rollback did):
             // the save can run again from the start.
             if (e.deadlock()) {
@@ -210,7 +209,8 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
     const QString pedido = SoNumeros(numped);
     Transaction tx(m_qryEu.connection());
 
-    m_qryEu.setSQL({QStringLiteral("SET SESSION innodb_lock_wait_timeout = ") + QString::number(esperaSegundos)});
+    m_qryEu.setSQL(
+        {QStringLiteral("SET SESSION innodb_lock_wait_timeout = ") + QString::number(esperaSegundos)});
     m_qryEu.execSQL();
 
     // Another operator may have cut the same order while it was open here.

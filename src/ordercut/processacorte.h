@@ -22,9 +22,9 @@ public:
 
     // How the last executar() went, for the stress runs and the tests.
     struct Estatisticas {
-        int tentativas = 0;   // transactions started
-        int deadlocks = 0;    // rolled back by the server to break a deadlock or a cluster conflict
-        int esperas = 0;      // gave up waiting for a row another session held
+        int tentativas = 0; // transactions started
+        int deadlocks = 0;  // rolled back by the server to break a deadlock or a cluster conflict
+        int esperas = 0;    // gave up waiting for a row another session held
     };
 
     static constexpr int maxTentativas = 10;

@@ -91,7 +91,8 @@ TEST_F(ReconexaoTest, AStatementThatLostTheConnectionSaysSoAndTheNextOneReconnec
         FAIL() << "no error";
     } catch (const DatabaseError &e) {
         EXPECT_TRUE(e.connectionLost()) << e.code();
-        EXPECT_TRUE(e.message().startsWith("A conexão com o banco de dados caiu")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith("A conexão com o banco de dados caiu"))
+            << e.message().toStdString();
     }
     q.open();
     conn().setCheckAfterIdle(1000);

@@ -72,7 +72,8 @@ TEST_F(FrmListaConexaoTest, AnOrderNoLongerPendingIsRefusedSayingWhatWasFound)
         exec("UPDATE pedido SET Pronto = 'n' WHERE numped = 500");
         before = checksums("pedido, pedidoitens, ruptura, cadprod");
     });
-    ASSERT_EQ(dialogs.texts(), (QStringList{ProcessaCorte::msgConfirma, ProcessaCorte::msgNaoPendente.arg("500", "n")}));
+    ASSERT_EQ(dialogs.texts(),
+              (QStringList{ProcessaCorte::msgConfirma, ProcessaCorte::msgNaoPendente.arg("500", "n")}));
     EXPECT_EQ(dialogs.entries[1].icon, MsgIcon::Warning);
     EXPECT_EQ(checksums("pedido, pedidoitens, ruptura, cadprod"), before);
 }

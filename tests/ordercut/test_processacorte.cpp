@@ -5,9 +5,9 @@
 #include "ordercut/processacorte.h"
 #include "support/dbfixture.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -169,9 +169,9 @@ TEST_F(ProcessaCorteTest, StatementOrderForOneRowWithPoints)
     QStringList heads;
     for (const QString &s : log)
         heads << s.section(' ', 0, 1).section('\n', 0, 0);
-    EXPECT_EQ(heads, (QStringList{"START TRANSACTION", "SET SESSION", "select Pronto", "select codprod", "select *",
-                                  "select *", "update pedidoitens", " SELECT", "UPDATE pedido", "INSERT INTO",
-                                  "update cadprod", "update pedido", "COMMIT"}));
+    EXPECT_EQ(heads, (QStringList{"START TRANSACTION", "SET SESSION", "select Pronto", "select codprod",
+                                  "select *", "select *", "update pedidoitens", " SELECT", "UPDATE pedido",
+                                  "INSERT INTO", "update cadprod", "update pedido", "COMMIT"}));
     EXPECT_EQ(log[3], "select codprod from cadprod\nwhere codprod in (1)\norder by codprod for update");
     EXPECT_EQ(log[4], "select * from cadprod where codprod=1");
     EXPECT_EQ(log[5], "select * from cadfunc where codfunc=1");
@@ -321,7 +321,8 @@ TEST_F(ProcessaCorteTest, RefusalSaysWhatWasFound)
         const char *nome, *preparo;
         QString mensagem;
     } casos[] = {
-        {"OrderGone", "DELETE FROM pedido WHERE numped = 500", ProcessaCorte::msgPedidoInexistente.arg("500")},
+        {"OrderGone", "DELETE FROM pedido WHERE numped = 500",
+         ProcessaCorte::msgPedidoInexistente.arg("500")},
         {"LowerCaseFlag", "UPDATE pedido SET Pronto = 'n' WHERE numped = 500",
          ProcessaCorte::msgNaoPendente.arg("500", "n")},
         {"OtherFlag", "UPDATE pedido SET Pronto = 'X' WHERE numped = 500",
@@ -331,7 +332,8 @@ TEST_F(ProcessaCorteTest, RefusalSaysWhatWasFound)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         exec("DELETE FROM pedido WHERE numped = 500");
-        exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, vldesconto) VALUES (500, 'N', 9, 1, 1, 0)");
+        exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, vldesconto) VALUES (500, 'N', "
+             "9, 1, 1, 0)");
         auto rows = load(conn(), 500);
         rows[0].qtVendida = 3;
         exec(c.preparo);
@@ -352,7 +354,8 @@ TEST_F(ProcessaCorteTest, StockRowsAreLockedInProductOrder)
     b.codprod = 7, b.QtOrig = 5, b.qtVendida = 0;
     c.codprod = 12, c.QtOrig = 5, c.qtVendida = 5; // unchanged: not touched, not locked
     EXPECT_EQ(ProcessaCorte::travaProdutos({a, b, c, a}),
-              (QStringList{"select codprod from cadprod", "where codprod in (7,30)", "order by codprod for update"}));
+              (QStringList{"select codprod from cadprod", "where codprod in (7,30)",
+                           "order by codprod for update"}));
     EXPECT_TRUE(ProcessaCorte::travaProdutos({c}).isEmpty());
 }
 
@@ -396,8 +399,12 @@ TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheN
     rows[0].qtVendida = 3;
     rows[1].qtVendida = 4;
     auto mine = newConnection();
-    const QString id = QString::number(
-        [&] { QSqlQuery q(mine->database()); q.exec("SELECT CONNECTION_ID()"); q.next(); return q.value(0).toLongLong(); }());
+    const QString id = QString::number([&] {
+        QSqlQuery q(mine->database());
+        q.exec("SELECT CONNECTION_ID()");
+        q.next();
+        return q.value(0).toLongLong();
+    }());
     const QString before = snapshot();
 
     // Holds the second item's row, so the save stops after writing the first
@@ -413,7 +420,8 @@ TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheN
         for (int i = 0; i < 400; ++i) {
             QThread::msleep(10);
             q.exec("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT' "
-                   "AND trx_mysql_thread_id = " + id);
+                   "AND trx_mysql_thread_id = " +
+                   id);
             if (q.next() && q.value(0).toInt() == 1) {
                 killed = q.exec("KILL " + id) ? "yes" : q.lastError().text().toStdString();
                 break;
@@ -429,8 +437,9 @@ TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheN
         corte.executar(rows, "500", "T", "1");
         ADD_FAILURE() << "no error";
     } catch (const DatabaseError &e) {
-        EXPECT_TRUE(e.message().startsWith("A conexão com o banco de dados caiu durante a gravação do corte.\r"
-                                           "Nada foi gravado"))
+        EXPECT_TRUE(
+            e.message().startsWith("A conexão com o banco de dados caiu durante a gravação do corte.\r"
+                                   "Nada foi gravado"))
             << e.message().toStdString();
     }
     killer.join();
