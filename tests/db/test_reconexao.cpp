@@ -6,6 +6,7 @@
 #include "ordercut/processacorte.h"
 #include "support/dbfixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -99,12 +100,31 @@ TEST_F(ReconexaoTest, AStatementThatLostTheConnectionSaysSoAndTheNextOneReconnec
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
+bool allThreadsStopped(pid_t pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(t) + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) S ...": the state follows the closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        if (close < 0 || line.mid(close + 2, 1) != "T")
+            return false;
+    }
+    return true;
+}
+
 TEST_F(ReconexaoTest, AFrozenServerEndsTheStatementAfterTheReadTimeOut)
 {
     QFile pidFile(QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_DIR")) + "/pid");
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const pid_t server = pid_t(pidFile.readAll().trimmed().toLongLong());
     ASSERT_GT(server, 0);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(server));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    ASSERT_EQ(comm.readAll().trimmed(), "mariadbd"); // never signal anything else
 
     auto c = newConnection();
     c->settings().readTimeout = 2;
@@ -112,9 +132,17 @@ TEST_F(ReconexaoTest, AFrozenServerEndsTheStatementAfterTheReadTimeOut)
     q.add("SELECT 1");
     q.open();
 
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    // The server runs on for the tests after this one, whatever happens here.
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{server};
+    // The signal is delivered asynchronously: wait until every thread has stopped.
+    for (int i = 0; i < 200 && !allThreadsStopped(server); ++i)
+        QThread::msleep(10);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_EQ(::kill(server, SIGSTOP), 0);
     try {
         q.open();
         ADD_FAILURE() << "no error";
