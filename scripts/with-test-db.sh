@@ -13,5 +13,6 @@ trap cleanup EXIT
 "$root/scripts/dbserver.sh" start "$dir" "$port"
 
 export RAVELO_TEST_DB_PORT=$port
+export RAVELO_TEST_DB_DIR=$dir # lets tests restart the server
 export RAVELO_TEST_DB_PASSWORD=$RAVELO_DB_PASSWORD
 "$@"

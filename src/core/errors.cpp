@@ -7,4 +7,23 @@ RaveloError::RaveloError(const QString &message)
 {
 }
 
+bool DatabaseError::isConnectionLost(int code)
+{
+    switch (code) {
+    case 2006: // server has gone away
+    case 2013: // lost connection during query
+    case 2055: // lost connection at a given stage
+    case 1927: // connection was killed
+    case 4031: // disconnected by the server for inactivity
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DatabaseError::connectionLost() const
+{
+    return isConnectionLost(m_code);
+}
+
 } // namespace ravelo

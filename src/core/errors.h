@@ -41,6 +41,14 @@ public:
     // The server gave up on a lock wait to break a deadlock: the transaction was
     // rolled back and may simply run again.
     bool deadlock() const { return m_code == 1213; }
+    // Another session held a row longer than the session's lock wait; only the
+    // statement was undone, so the caller rolls back before trying again.
+    bool lockWaitTimeout() const { return m_code == 1205; }
+    // The connection is gone (server restarted, idle time-out, killed, network):
+    // nothing of an open transaction survives it.
+    bool connectionLost() const;
+
+    static bool isConnectionLost(int code);
 
 private:
     int m_code;

@@ -8,6 +8,16 @@
 
 namespace ravelo {
 
+namespace {
+// A positive whole number of seconds, else the default.
+int seconds(const QSettings &ini, const char *key, int def)
+{
+    bool ok = false;
+    const int v = ini.value(QLatin1String(key)).toInt(&ok);
+    return ok && v > 0 ? v : def;
+}
+} // namespace
+
 QString settingsFilePath(const QString &exeDir) { return exeDir + QStringLiteral("/ravelo.ini"); }
 
 AppSettings loadAppSettings(const QString &iniPath)
@@ -22,6 +32,10 @@ AppSettings loadAppSettings(const QString &iniPath)
     c.user = ini.value("database/user", c.user).toString();
     c.password = ini.value("database/password").toString();
     c.socket = ini.value("database/socket").toString();
+    c.connectTimeout = seconds(ini, "database/connect_timeout", c.connectTimeout);
+    c.readTimeout = seconds(ini, "database/read_timeout", c.readTimeout);
+    c.writeTimeout = seconds(ini, "database/write_timeout", c.writeTimeout);
+    c.lockWaitTimeout = seconds(ini, "database/lock_wait_timeout", c.lockWaitTimeout);
     s.loginKey = ini.value("login/key").toString();
     s.purgeFolders = ini.value("purge/folders").toStringList();
     s.purgeFolders.removeAll(QString());

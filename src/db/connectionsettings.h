@@ -15,6 +15,15 @@ struct ConnectionSettings {
     QString user = QStringLiteral("root");
     QString password;
     QString socket; // optional Unix socket, used by tests
+    // Seconds. A frozen server or network ends a statement with an error after
+    // the read or write time-out instead of hanging the window. The read
+    // time-out must outlast the lock wait, or a save waiting for a lock would
+    // lose its connection first.
+    int connectTimeout = 10;
+    int readTimeout = 60;
+    int writeTimeout = 60;
+    // How long a save waits in all for rows another operator is saving.
+    int lockWaitTimeout = 10;
 };
 
 // Deployment values read from ravelo.ini beside the executable.

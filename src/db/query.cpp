@@ -122,6 +122,26 @@ Extended Field::asFloat() const
     return strToFloat(asString());
 }
 
+double Field::asDouble() const
+{
+    if (isNull())
+        throw ConversionError(
+            QStringLiteral("Campo '%1' nulo não pode ser convertido em número").arg(m_name));
+    if (isFloatType(m_type) || isIntegerType(m_type)) {
+        // Straight from the text: going through the 80-bit value first could
+        // round twice and land on the neighbouring double.
+        const QByteArray bytes = m_value.toString().trimmed().toLatin1();
+        if (!bytes.isEmpty()) {
+            errno = 0;
+            char *end = nullptr;
+            const double v = std::strtod(bytes.constData(), &end);
+            if (end == bytes.constData() + bytes.size() && errno != ERANGE)
+                return v;
+        }
+    }
+    return static_cast<double>(strToFloat(asString()));
+}
+
 qint64 Field::asInteger() const
 {
     if (isNull())
@@ -210,7 +230,14 @@ void Query::run(bool wantRows)
         QString text = err.databaseText();
         if (text.isEmpty())
             text = err.text();
-        throw DatabaseError(text, err.nativeErrorCode().toInt());
+        const int code = err.nativeErrorCode().toInt();
+        if (DatabaseError::isConnectionLost(code)) {
+            m_conn.markLost();
+            text = QStringLiteral("A conexão com o banco de dados caiu ou o servidor não respondeu a tempo.\r"
+                                  "Tente de novo: a conexão é refeita automaticamente.\r(%1)")
+                       .arg(text);
+        }
+        throw DatabaseError(text, code);
     }
     m_rowsAffected = q.numRowsAffected();
     if (q.isSelect()) {

@@ -31,6 +31,9 @@ public:
     QString asString() const;
     // Raises ConversionError for null or non-numeric values.
     Extended asFloat() const;
+    // The value as a binary double (53-bit mantissa), the nearest one to the
+    // server's number; raises ConversionError like asFloat().
+    double asDouble() const;
     qint64 asInteger() const;
     // Text through the display format when one is set, else asString().
     QString displayText() const;

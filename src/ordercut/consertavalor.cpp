@@ -74,9 +74,12 @@ void ConsertaValorDoPedido(Connection &conn, const QString &NumPed)
         PercComiss = TrocaVirgula(QStringLiteral("(") +
                                   qConserta.fieldByName(QStringLiteral("vlcomissao")).asString() +
                                   QStringLiteral("*100)/") + TotalLiquido);
-        const Extended L = static_cast<double>(liquido);
-        const Extended C = numero(qConserta, QStringLiteral("VLPCUSTOVENDAREAL"));
-        perlucroreal = TrocaVirgula(floatToStr(fdiv((L - C) * 100.0L, liquido)));
+        // The fields are read as their double values; only the arithmetic runs
+        // at 64-bit-mantissa precision.
+        const Extended L = qConserta.fieldByName(QStringLiteral("TotalLiquido")).asDouble();
+        const Field custo = qConserta.fieldByName(QStringLiteral("VLPCUSTOVENDAREAL"));
+        const Extended C = custo.isNull() ? 0.0 : custo.asDouble();
+        perlucroreal = TrocaVirgula(floatToStr(fdiv((L - C) * 100.0L, L)));
     }
 
     qInserir.add(QStringLiteral("UPDATE pedido SET   "));

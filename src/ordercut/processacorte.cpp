@@ -7,6 +7,14 @@
 #include "modelo/textohelpers.h"
 #include "ordercut/consertavalor.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
 namespace ravelo {
 
 using modelo::SoNumeros;
@@ -96,6 +104,21 @@ QStringList ProcessaCorte::marcaPronto(const QString &numped)
     return {QStringLiteral("update pedido set pronto='S'"), QStringLiteral("where numped=") + numped};
 }
 
+QStringList ProcessaCorte::travaProdutos(const QVector<ItemRow> &rows)
+{
+    std::set<qint32> codigos;
+    for (const ItemRow &r : rows)
+        if (r.changed() && r.codprod)
+            codigos.insert(*r.codprod);
+    if (codigos.empty())
+        return {};
+    QStringList lista;
+    for (qint32 c : codigos)
+        lista << QString::number(c);
+    return {QStringLiteral("select codprod from cadprod"),
+            QStringLiteral("where codprod in (") + lista.join(QLatin1Char(',')) + QStringLiteral(")"),
+            QStringLiteral("order by codprod for update")};
+}
 
 void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, const QString &codUsuario)
 {
@@ -129,35 +152,91 @@ void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, cons
     m_qryEu.execSQL();
 }
 
+namespace {
+// A little random spread, so that two saves that just collided do not collide again.
+void espera(int tentativa)
+{
+    static thread_local std::mt19937 gerador{std::random_device{}()};
+    const int base = 20 << std::min(tentativa - 1, 4); // 20 ms doubling up to 320 ms
+    std::uniform_int_distribution<int> extra(0, base);
+    std::this_thread::sleep_for(std::chrono::milliseconds(base + extra(gerador)));
+}
+} // namespace
+
 ProcessaCorte::Result ProcessaCorte::executar(const QVector<ItemRow> &rows, const QString &numped,
                                               const QString &usuario, const QString &codUsuario)
 {
-    // Two saves that return stock of the same products in another order can
-    // deadlock; the server then rolls one back whole, so it can run again.
-    constexpr int tentativas = 3;
-    for (int i = 1;; ++i) {
+    m_estatisticas = {};
+    m_mensagem.clear();
+    // The configured lock wait bounds the whole save, spread over the tries.
+    const qint64 orcamentoMs = qint64(m_qryEu.connection().settings().lockWaitTimeout) * 1000;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int tentativa = 1;; ++tentativa) {
+        const qint64 restanteMs = orcamentoMs - relogio.elapsed();
+        const int esperaSegundos =
+            int(std::max<qint64>(1, (restanteMs + 500) / 1000 / (maxTentativas - tentativa + 1)));
+        ++m_estatisticas.tentativas;
+        m_confirmando = false;
         try {
-            return executarUmaVez(rows, numped, usuario, codUsuario);
+            return executarUmaVez(rows, numped, usuario, codUsuario, esperaSegundos);
         } catch (const DatabaseError &e) {
-            if (!e.deadlock() || i == tentativas)
+            if (e.connectionLost())
+                throw DatabaseError(
+                    (m_confirmando ? msgConfirmacaoIncerta : msgConexaoPerdida).arg(e.message()), e.code());
+            // Either way the server undid the transaction (or the rollback did):
+            // the save can run again from the start.
+            if (e.deadlock()) {
+                ++m_estatisticas.deadlocks;
+                if (tentativa == maxTentativas)
+                    throw DatabaseError(msgOutroOperador, e.code());
+            } else if (e.lockWaitTimeout()) {
+                ++m_estatisticas.esperas;
+                if (tentativa == maxTentativas || orcamentoMs - relogio.elapsed() < 500)
+                    throw DatabaseError(msgOutroOperador, e.code());
+            } else {
                 throw;
+            }
         }
+        espera(tentativa);
     }
 }
 
 ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows, const QString &numped,
-                                                    const QString &usuario, const QString &codUsuario)
+                                                    const QString &usuario, const QString &codUsuario,
+                                                    int esperaSegundos)
 {
     const QString pedido = SoNumeros(numped);
     Transaction tx(m_qryEu.connection());
 
+    m_qryEu.setSQL(
+        {QStringLiteral("SET SESSION innodb_lock_wait_timeout = ") + QString::number(esperaSegundos)});
+    m_qryEu.execSQL();
+
     // Another operator may have cut the same order while it was open here.
     m_qryEu.setSQL({QStringLiteral("select Pronto from pedido"),
-         QStringLiteral("where numped=") + pedido + QStringLiteral(" for update")});
+                    QStringLiteral("where numped=") + pedido + QStringLiteral(" for update")});
     m_qryEu.open();
-    if (m_qryEu.isEmpty() || m_qryEu.fieldByName(QStringLiteral("Pronto")).asString() != QLatin1String("N")) {
+    if (m_qryEu.isEmpty()) {
         m_qryEu.close();
+        m_mensagem = msgPedidoInexistente.arg(pedido);
         return Result::AlreadyProcessed; // rolled back: nothing written
+    }
+    // Flags compare exactly, as the business system writes them.
+    const QString pronto = m_qryEu.fieldByName(QStringLiteral("Pronto")).asString();
+    m_qryEu.close();
+    if (pronto != QLatin1String("N")) {
+        m_mensagem = pronto == QLatin1String("S") ? msgJaProcessado : msgNaoPendente.arg(pedido, pronto);
+        return Result::AlreadyProcessed;
+    }
+
+    // Every save takes the stock rows in the same order before writing any of
+    // them, so two saves over the same products queue instead of deadlocking.
+    const QStringList trava = travaProdutos(rows);
+    if (!trava.isEmpty()) {
+        m_qryEu.setSQL(trava);
+        m_qryEu.open();
+        m_qryEu.close();
     }
 
     for (const ItemRow &r : rows) {
@@ -168,6 +247,7 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
 
     m_qryEu.setSQL(marcaPronto(pedido));
     m_qryEu.execSQL();
+    m_confirmando = true;
     tx.commit();
     return Result::Saved;
 }

@@ -76,4 +76,25 @@ TEST(AppSettings, DefaultsAndOverrides)
     EXPECT_EQ(s.loginKey, "1234");
 }
 
+TEST(AppSettings, TimeOutsTakeWholePositiveSecondsElseTheDefaults)
+{
+    struct Case {
+        const char *ini;
+        int connect, read, write, lockWait;
+    } cases[] = {
+        {"", 10, 60, 60, 10},
+        {"connect_timeout=3\nread_timeout=20\nwrite_timeout=25\nlock_wait_timeout=5\n", 3, 20, 25, 5},
+        {"connect_timeout=0\nread_timeout=-4\nwrite_timeout=abc\nlock_wait_timeout=2.5\n", 10, 60, 60, 10},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        writeFile(dir.path() + "/ravelo.ini", QByteArray("[database]\npassword=x\n") + c.ini);
+        const ConnectionSettings s = loadAppSettings(dir.path() + "/ravelo.ini").connection;
+        EXPECT_EQ(s.connectTimeout, c.connect) << c.ini;
+        EXPECT_EQ(s.readTimeout, c.read) << c.ini;
+        EXPECT_EQ(s.writeTimeout, c.write) << c.ini;
+        EXPECT_EQ(s.lockWaitTimeout, c.lockWait) << c.ini;
+    }
+}
+
 } // namespace

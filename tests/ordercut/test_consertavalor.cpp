@@ -142,6 +142,34 @@ TEST_F(ConsertaValorTest, TotalLiquidoZeroGravaMargensZero)
               "50.0000|0.0000|50.0000|0|0");
 }
 
+// perlucroreal from the fields' double values: read at 80 bits instead, each
+// of these orders would get another 15th digit.
+TEST_F(ConsertaValorTest, PerlucrorealLeOsCamposComoDouble)
+{
+    struct Caso {
+        const char *liquido, *custo, *esperado;
+    } casos[] = {
+        {"27612.14", "844.2", "96.9426491391106"},   // 80-bit reading: ...105
+        {"86621.24", "4566.25", "94.728486916142"},  // 80-bit reading: ...1421
+        {"9935.35", "2444.3", "75.3979477320879"},   // 80-bit reading: ...088
+        {"3676.44", "5732.52", "-55.9258413029997"}, // 80-bit reading: ...2996
+        {"90", "60", "33.3333333333333"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.liquido);
+        exec("delete from pedido where numped=6");
+        exec("delete from pedidoitens where numped=6");
+        exec("insert into pedido (numped, Pronto, vldesconto) values (6, 'N', 0)");
+        item(6, "1", c.liquido, c.liquido, "0", "0", "0", c.custo);
+        registra();
+
+        ConsertaValorDoPedido(conn(), "6");
+
+        const QStringList linhas = StatementLog::entries().value(1).split('\n');
+        EXPECT_EQ(linhas.value(9), QStringLiteral(",perlucroreal =     ") + c.esperado);
+    }
+}
+
 struct CasoExclusao {
     const char *nome;
     std::vector<const char *> vlliq; // one item each

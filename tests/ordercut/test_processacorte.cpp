@@ -5,6 +5,7 @@
 #include "ordercut/processacorte.h"
 #include "support/dbfixture.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -146,9 +147,10 @@ TEST_F(ProcessaCorteTest, NothingChangedOnlyMarksTheOrderReady)
     EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
     EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "0");
     const QStringList log = StatementLog::entries();
-    ASSERT_EQ(log.size(), 4) << log.join(" || ").toStdString();
-    EXPECT_EQ(log[1], "select Pronto from pedido\nwhere numped=500 for update");
-    EXPECT_EQ(log[2], "update pedido set pronto='S'\nwhere numped=500");
+    ASSERT_EQ(log.size(), 5) << log.join(" || ").toStdString();
+    EXPECT_EQ(log[1], "SET SESSION innodb_lock_wait_timeout = 1");
+    EXPECT_EQ(log[2], "select Pronto from pedido\nwhere numped=500 for update");
+    EXPECT_EQ(log[3], "update pedido set pronto='S'\nwhere numped=500");
 }
 
 TEST_F(ProcessaCorteTest, EmptyEditorMarksTheOrderReady)
@@ -167,17 +169,18 @@ TEST_F(ProcessaCorteTest, StatementOrderForOneRowWithPoints)
     QStringList heads;
     for (const QString &s : log)
         heads << s.section(' ', 0, 1).section('\n', 0, 0);
-    EXPECT_EQ(heads, (QStringList{"START TRANSACTION", "select Pronto", "select *", "select *", "update pedidoitens",
-                                  " SELECT", "UPDATE pedido", "INSERT INTO", "update cadprod", "update pedido",
-                                  "COMMIT"}));
-    EXPECT_EQ(log[2], "select * from cadprod where codprod=1");
-    EXPECT_EQ(log[3], "select * from cadfunc where codfunc=1");
-    EXPECT_EQ(log[4], "update pedidoitens set \nqt=2.5,\nvlliq=round(2.5*12.5,2),\npercomissao=round(5,2)\n"
+    EXPECT_EQ(heads, (QStringList{"START TRANSACTION", "SET SESSION", "select Pronto", "select codprod",
+                                  "select *", "select *", "update pedidoitens", " SELECT", "UPDATE pedido",
+                                  "INSERT INTO", "update cadprod", "update pedido", "COMMIT"}));
+    EXPECT_EQ(log[3], "select codprod from cadprod\nwhere codprod in (1)\norder by codprod for update");
+    EXPECT_EQ(log[4], "select * from cadprod where codprod=1");
+    EXPECT_EQ(log[5], "select * from cadfunc where codfunc=1");
+    EXPECT_EQ(log[6], "update pedidoitens set \nqt=2.5,\nvlliq=round(2.5*12.5,2),\npercomissao=round(5,2)\n"
                       ",pcusto='6'\n,vlcusto=6*2.5\n,vllucro= round(14.6875,2)\n,perlucro= round(47,2)\n"
                       ",vllucroreal=round(16.25,2)\n,perlucroreal=round(52,2)\n,vlcomissao=round(0.625,2)\n"
                       "where coditem=11");
-    EXPECT_TRUE(log[7].contains("\n2.5,\nCURRENT_DATE,\nCURRENT_TIME,\n:CodUsur,\n:Usuario,\n500,\n12.5)"));
-    EXPECT_EQ(log[8], "update cadprod set qtestoque=qtestoque+:qt\nwhere codprod=1");
+    EXPECT_TRUE(log[9].contains("\n2.5,\nCURRENT_DATE,\nCURRENT_TIME,\n:CodUsur,\n:Usuario,\n500,\n12.5)"));
+    EXPECT_EQ(log[10], "update cadprod set qtestoque=qtestoque+:qt\nwhere codprod=1");
     // The user's name never reaches a statement's text.
     EXPECT_FALSE(log.join("").contains("NEIL"));
 }
@@ -306,6 +309,148 @@ TEST_F(ProcessaCorteTest, DeadlockWithAnotherSessionIsRetried)
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "11.0000");
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
     EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "2");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcessaCorteTest, RefusalSaysWhatWasFound)
+{
+    struct Caso {
+        const char *nome, *preparo;
+        QString mensagem;
+    } casos[] = {
+        {"OrderGone", "DELETE FROM pedido WHERE numped = 500",
+         ProcessaCorte::msgPedidoInexistente.arg("500")},
+        {"LowerCaseFlag", "UPDATE pedido SET Pronto = 'n' WHERE numped = 500",
+         ProcessaCorte::msgNaoPendente.arg("500", "n")},
+        {"OtherFlag", "UPDATE pedido SET Pronto = 'X' WHERE numped = 500",
+         ProcessaCorte::msgNaoPendente.arg("500", "X")},
+        {"AlreadyReady", "UPDATE pedido SET Pronto = 'S' WHERE numped = 500", ProcessaCorte::msgJaProcessado},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM pedido WHERE numped = 500");
+        exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, vldesconto) VALUES (500, 'N', "
+             "9, 1, 1, 0)");
+        auto rows = load(conn(), 500);
+        rows[0].qtVendida = 3;
+        exec(c.preparo);
+        const QString before = snapshot();
+        Query qryEu(conn());
+        ProcessaCorte corte(qryEu);
+        EXPECT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::AlreadyProcessed);
+        EXPECT_EQ(corte.mensagem(), c.mensagem);
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_TRUE(ProcessaCorte::msgNaoPendente.arg("500", "n").contains("contém 'n'"));
+}
+
+TEST_F(ProcessaCorteTest, StockRowsAreLockedInProductOrder)
+{
+    ItemRow a, b, c;
+    a.codprod = 30, a.QtOrig = 5, a.qtVendida = 4;
+    b.codprod = 7, b.QtOrig = 5, b.qtVendida = 0;
+    c.codprod = 12, c.QtOrig = 5, c.qtVendida = 5; // unchanged: not touched, not locked
+    EXPECT_EQ(ProcessaCorte::travaProdutos({a, b, c, a}),
+              (QStringList{"select codprod from cadprod", "where codprod in (7,30)",
+                           "order by codprod for update"}));
+    EXPECT_TRUE(ProcessaCorte::travaProdutos({c}).isEmpty());
+}
+
+TEST_F(ProcessaCorteTest, ALockHeldElsewhereEndsTheSaveInTimeWithNothingWritten)
+{
+    auto rows = load(conn(), 500);
+    rows[1].qtVendida = 4;
+    auto other = newConnection();
+    QSqlQuery hold(other->database());
+    ASSERT_TRUE(hold.exec("START TRANSACTION"));
+    ASSERT_TRUE(hold.exec("SELECT * FROM cadprod WHERE codprod = 2 FOR UPDATE"));
+
+    auto mine = newConnection();
+    mine->settings().lockWaitTimeout = 2;
+    const QString before = snapshot();
+    Query qryEu(*mine);
+    ProcessaCorte corte(qryEu);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        corte.executar(rows, "500", "T", "1");
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), ProcessaCorte::msgOutroOperador);
+        EXPECT_TRUE(e.lockWaitTimeout());
+    }
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_LT(clock.elapsed(), 3500);
+    EXPECT_GE(corte.estatisticas().esperas, 1);
+    EXPECT_EQ(snapshot(), before);
+
+    // Once the other operator is done, the same save goes through.
+    hold.exec("ROLLBACK");
+    ASSERT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
+}
+
+TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheNextAppliesOnce)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3;
+    rows[1].qtVendida = 4;
+    auto mine = newConnection();
+    const QString id = QString::number([&] {
+        QSqlQuery q(mine->database());
+        q.exec("SELECT CONNECTION_ID()");
+        q.next();
+        return q.value(0).toLongLong();
+    }());
+    const QString before = snapshot();
+
+    // Holds the second item's row, so the save stops after writing the first
+    // item, its ruptura and its stock, and is then killed there.
+    std::atomic<bool> holding{false};
+    std::string killed;
+    std::thread killer([&] {
+        auto c = newConnection();
+        QSqlQuery q(c->database());
+        q.exec("START TRANSACTION");
+        q.exec("SELECT * FROM pedidoitens WHERE coditem = 12 FOR UPDATE");
+        holding = true;
+        for (int i = 0; i < 400; ++i) {
+            QThread::msleep(10);
+            q.exec("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT' "
+                   "AND trx_mysql_thread_id = " +
+                   id);
+            if (q.next() && q.value(0).toInt() == 1) {
+                killed = q.exec("KILL " + id) ? "yes" : q.lastError().text().toStdString();
+                break;
+            }
+        }
+        q.exec("ROLLBACK");
+    });
+    while (!holding)
+        QThread::msleep(5);
+    Query qryEu(*mine);
+    ProcessaCorte corte(qryEu);
+    try {
+        corte.executar(rows, "500", "T", "1");
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(
+            e.message().startsWith("A conexão com o banco de dados caiu durante a gravação do corte.\r"
+                                   "Nada foi gravado"))
+            << e.message().toStdString();
+    }
+    killer.join();
+    EXPECT_EQ(killed, "yes");
+    EXPECT_EQ(snapshot(), before);
+
+    ASSERT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(mine->reconnects(), 1);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "2");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <atomic>
@@ -131,5 +132,20 @@ std::unique_ptr<Connection> DbTest::newConnection()
 }
 
 QString DbTest::databaseName() { return s_dbName; }
+
+void DbTest::restartServer()
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_DIR"));
+    const QString port = QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_PORT"));
+    ASSERT_FALSE(dir.isEmpty()) << "RAVELO_TEST_DB_DIR is not set: run the tests through scripts/test.sh";
+    const QString script = QStringLiteral(RAVELO_SOURCE_DIR "/scripts/dbserver.sh");
+    for (const QStringList &args : {QStringList{"stop", dir}, QStringList{"start", dir, port}}) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(script, args);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "dbserver.sh " << args.join(' ').toStdString();
+        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+}
 
 } // namespace ravelo::test

@@ -38,6 +38,9 @@ protected:
     // A second, independent connection to the same database.
     static std::unique_ptr<Connection> newConnection();
     static QString databaseName();
+    // Stops and starts the test server on the same data folder and port, as a
+    // restart in a shop would; open connections are dropped by it.
+    static void restartServer();
 
 private:
     static std::unique_ptr<Connection> s_conn;

@@ -342,7 +342,7 @@ void TfrmLista::btnSalvarClick()
     const ProcessaCorte::Result r =
         corte.executar(m_MemTable->rows(), m_main.qryListanumped(), USUARIO, CODUSUARIO);
     if (r == ProcessaCorte::Result::AlreadyProcessed) {
-        dialogs().message(ProcessaCorte::msgJaProcessado, QStringLiteral("Atenção"), MsgIcon::Warning);
+        dialogs().message(corte.mensagem(), QStringLiteral("Atenção"), MsgIcon::Warning);
         m_main.pesquisarNovamente();
         close();
         return;

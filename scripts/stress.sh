@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# N operators × M saves of cuts on orders sharing 30 products, against a
+# throw-away server (or a throw-away three-node Galera cluster), then every
+# invariant checked exactly. Not part of the test run.
+#   scripts/stress.sh N M            one server
+#   scripts/stress.sh N M galera     operators spread over three cluster nodes
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+procs=${1:?operadores}
+saves=${2:?gravações por operador}
+mode=${3:-single}
+
+export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+if [[ ! -f "$root/build/build.ninja" ]]; then
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELO_WERROR=ON >/dev/null
+fi
+cmake --build "$root/build" --target stress_corte >/dev/null
+driver="$root/build/bench/stress_corte"
+
+dir=$(mktemp -d /tmp/ravelo-stress.XXXXXX)
+chmod 755 "$dir"
+export RAVELO_DB_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+export RAVELO_TEST_DB_PASSWORD=$RAVELO_DB_PASSWORD
+base=$((20000 + RANDOM % 20000))
+if [[ $mode == galera ]]; then
+    cleanup() { "$root/scripts/galera.sh" stop "$dir/cluster" || true; rm -rf "$dir"; }
+    trap cleanup EXIT
+    "$root/scripts/galera.sh" start "$dir/cluster" "$base"
+    ports=("$base" $((base + 1)) $((base + 2)))
+else
+    cleanup() { "$root/scripts/dbserver.sh" stop "$dir/server" || true; rm -rf "$dir"; }
+    trap cleanup EXIT
+    "$root/scripts/dbserver.sh" start "$dir/server" "$base"
+    ports=("$base")
+fi
+export RAVELO_TEST_DB_PORT=$base
+
+"$driver" seed "$procs" "$saves"
+start=$(date +%s.%N)
+pids=()
+for ((i = 0; i < procs; i++)); do
+    port=${ports[$((i % ${#ports[@]}))]}
+    "$driver" worker "$i" "$saves" "$port" >"$dir/worker_$i.txt" 2>"$dir/worker_$i.err" &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+end=$(date +%s.%N)
+if [[ $mode == galera ]]; then
+    # The check reads one node; let the others' last commits arrive first.
+    mariadb --no-defaults -h127.0.0.1 -P"$base" -uroot -p"$RAVELO_DB_PASSWORD" \
+        -e "SET SESSION wsrep_sync_wait = 15; SELECT 1" >/dev/null
+fi
+echo "$procs operadores × $saves gravações ($mode, ${#ports[@]} nó(s)) em $(awk "BEGIN {printf \"%.1f\", $end - $start}") s"
+grep -h '^failed' "$dir"/worker_*.txt | head -5 || true
+cat "$dir"/worker_*.err | head -5
+"$driver" check "$procs" "$saves" "$dir"
+if [[ $mode == galera ]]; then
+    # Every node must hold the same data.
+    for port in "${ports[@]}"; do
+        printf 'nó %s: ' "$port"
+        mariadb --no-defaults -h127.0.0.1 -P"$port" -uroot -p"$RAVELO_DB_PASSWORD" -N ravelo_stress \
+            -e "SET SESSION wsrep_sync_wait = 15; CHECKSUM TABLE cadprod, pedido, pedidoitens, ruptura" \
+            | awk '{printf "%s ", $2} END {print ""}'
+    done
+fi
