@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace ravelo {
 
@@ -25,22 +26,34 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
     }
     return QMessageBox::Information;
 }
+
+// Hands the keyboard back to the window that was active once the box closes:
+// without a window manager (kiosk sessions, Xvfb) it would otherwise go nowhere.
+int runBox(QMessageBox &box, QWidget *owner)
+{
+    const QPointer<QWidget> back(owner);
+    const int answer = box.exec();
+    if (back && back->isVisible())
+        back->activateWindow();
+    return answer;
+}
 } // namespace
 
 void QtDialogs::message(const QString &text, const QString &caption, MsgIcon icon)
 {
-    QMessageBox box(qtIcon(icon), caption, lines(text), QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    QWidget *owner = QApplication::activeWindow();
+    QMessageBox box(qtIcon(icon), caption, lines(text), QMessageBox::Ok, owner);
+    runBox(box, owner);
 }
 
 bool QtDialogs::question(const QString &text, const QString &caption)
 {
-    QMessageBox box(QMessageBox::Question, caption, lines(text), QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+    QWidget *owner = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Question, caption, lines(text), QMessageBox::Yes | QMessageBox::No, owner);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return runBox(box, owner) == QMessageBox::Yes;
 }
 
 namespace {

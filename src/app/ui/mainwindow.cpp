@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -198,6 +199,8 @@ void TvuzOduver::showEvent(QShowEvent *event)
     fitColumns();
     // The operator starts on the list: arrows pick an order, Enter opens it.
     m_grid->setFocus();
+    // Also where no window manager gives a new window the keyboard.
+    QTimer::singleShot(0, this, [this] { activateWindow(); });
 }
 
 void TvuzOduver::resizeEvent(QResizeEvent *event)
@@ -341,13 +344,17 @@ void TvuzOduver::DBGrid1DblClick()
     QPointer<TfrmLista> editor = new TfrmLista(*this, this);
     frmLista = editor;
     struct Release {
+        TvuzOduver &main;
         QPointer<TfrmLista> &form;
         ~Release()
         {
             frmLista = nullptr;
             delete form.data();
+            // Back on the list, also where no window manager hands the keyboard back.
+            main.activateWindow();
+            main.m_grid->setFocus();
         }
-    } release{editor};
+    } release{*this, editor};
     editor->memTable().load(ver);
     editor->exec();
 }
