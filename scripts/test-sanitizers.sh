@@ -22,4 +22,4 @@ export XDG_RUNTIME_DIR=$(mktemp -d /tmp/ravelo-xdg.XXXXXX)
 chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 cd "$root/build-asan"
-"$root/scripts/with-test-db.sh" ctest --output-on-failure -j1 --timeout 600 "$@"
+"$root/scripts/with-test-db.sh" "$root/scripts/with-test-cups.sh" ctest --output-on-failure -j1 --timeout 600 "$@"
