@@ -1,0 +1,114 @@
+#include "app/faltas.h"
+
+#include "db/query.h"
+
+#include <algorithm>
+
+namespace ravelo {
+
+QString Faltas::pendentesComItens()
+{
+    return QStringLiteral(" from pedido"
+                          " join cadcliente on cadcliente.codcli = pedido.codcli"
+                          " join pedidoitens on pedidoitens.numped = pedido.numped"
+                          " join cadprod on cadprod.codprod = pedidoitens.codprod"
+                          " where (pedido.numpedtab>0 or pedido.codtab>0)"
+                          " and (pedido.lote=0 or pedido.lote is null)"
+                          " and pedido.Pronto='N'"
+                          " and pedido.dtfatura is null"
+                          " and pedido.tipopedido<>'O'"
+                          " and pedido.dtcancel is null");
+}
+
+QHash<qint64, int> Faltas::porPedido()
+{
+    Query q(m_conn);
+    q.add(QStringLiteral("select pedidoitens.numped, count(*) as faltas"));
+    q.add(pendentesComItens());
+    q.add(QStringLiteral(" and pedidoitens.qt > cadprod.qtestoque"));
+    q.add(QStringLiteral(" group by pedidoitens.numped"));
+    q.open();
+    QHash<qint64, int> result;
+    result.reserve(q.recordCount());
+    for (int r = 0; r < q.recordCount(); ++r)
+        result.insert(q.fieldAt(r, 0).asInteger(), int(q.fieldAt(r, 1).asInteger()));
+    return result;
+}
+
+QVector<Faltas::Produto> Faltas::geral()
+{
+    Query q(m_conn);
+    q.add(QStringLiteral("select cadprod.codprod, cadprod.descricao, cadprod.qtestoque,"
+                         " sum(pedidoitens.qt) as pedida, count(distinct pedido.numped) as pedidos"));
+    q.add(pendentesComItens());
+    q.add(QStringLiteral(" group by cadprod.codprod, cadprod.descricao, cadprod.qtestoque"));
+    q.add(QStringLiteral(" having sum(pedidoitens.qt) > greatest(cadprod.qtestoque, 0)"));
+    q.add(QStringLiteral(
+        " order by sum(pedidoitens.qt) - greatest(cadprod.qtestoque, 0) desc, cadprod.codprod"));
+    q.open();
+    QVector<Produto> result;
+    result.reserve(q.recordCount());
+    for (q.first(); !q.eof(); q.next()) {
+        Produto p;
+        p.codprod = qint32(q.fieldByName(QStringLiteral("codprod")).asInteger());
+        p.descricao = q.fieldByName(QStringLiteral("descricao")).asString();
+        p.estoque = q.fieldByName(QStringLiteral("qtestoque")).asDouble();
+        p.pedida = q.fieldByName(QStringLiteral("pedida")).asDouble();
+        p.pedidos = int(q.fieldByName(QStringLiteral("pedidos")).asInteger());
+        // A negative stock gives nothing, so the shortfall is at most what is asked.
+        p.falta = p.pedida - std::max(p.estoque, 0.0);
+        result.append(p);
+    }
+    return result;
+}
+
+QVector<Faltas::PedidoDoProduto> Faltas::pedidosDoProduto(qint32 codprod)
+{
+    Query q(m_conn);
+    q.add(QStringLiteral("select pedido.numped, cadcliente.cliente, sum(pedidoitens.qt) as qt"));
+    q.add(pendentesComItens());
+    q.add(QStringLiteral(" and pedidoitens.codprod = :codprod"));
+    q.add(QStringLiteral(" group by pedido.numped, cadcliente.cliente"));
+    q.add(QStringLiteral(" order by pedido.numped"));
+    q.setParam(QStringLiteral("codprod"), codprod);
+    q.open();
+    QVector<PedidoDoProduto> result;
+    for (q.first(); !q.eof(); q.next())
+        result.append({q.fieldByName(QStringLiteral("numped")).asInteger(),
+                       q.fieldByName(QStringLiteral("cliente")).asString(),
+                       q.fieldByName(QStringLiteral("qt")).asDouble()});
+    return result;
+}
+
+namespace {
+// Decimal comma, no thousands separator: spreadsheets take it as a number.
+QString numero(double v)
+{
+    QString s = QString::number(v, 'f', 4);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString campo(QString text)
+{
+    if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+} // namespace
+
+QByteArray faltasCsv(const QVector<Faltas::Produto> &produtos)
+{
+    QString out = QStringLiteral("CÓDIGO;DESCRIÇÃO;ESTOQUE;PEDIDO;FALTA;PEDIDOS\r\n");
+    for (const Faltas::Produto &p : produtos)
+        out += QString::number(p.codprod) + QLatin1Char(';') + campo(p.descricao) + QLatin1Char(';') +
+               numero(p.estoque) + QLatin1Char(';') + numero(p.pedida) + QLatin1Char(';') + numero(p.falta) +
+               QLatin1Char(';') + QString::number(p.pedidos) + QStringLiteral("\r\n");
+    return QByteArrayLiteral("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+} // namespace ravelo
