@@ -12,7 +12,10 @@
 namespace {
 // Each test starts without remembered window layouts.
 class ForgetSettings final : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo &) override { QSettings(QStringLiteral("Ravelo"), QStringLiteral("Ravelo")).clear(); }
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        QSettings(QStringLiteral("Ravelo"), QStringLiteral("Ravelo")).clear();
+    }
 };
 } // namespace
 

@@ -8,8 +8,8 @@
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "login/ui/loginwindow.h"
-#include "ordercut/ui/frmlista.h"
 #include "modelo/ambiente.h"
+#include "ordercut/ui/frmlista.h"
 #include "report/ui/faltaestoque.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
@@ -18,9 +18,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
-#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -143,7 +143,8 @@ void TvuzOduver::buildUi()
     m_edtFiltro = new QLineEdit(Panel1);
     m_edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
     m_edtFiltro->setPlaceholderText(QStringLiteral("Filtrar: pedido, cliente, fantasia, vendedor, cidade"));
-    m_edtFiltro->setToolTip(QStringLiteral("Filtrar a lista pelo texto digitado (Ctrl+F; Enter volta à lista)"));
+    m_edtFiltro->setToolTip(
+        QStringLiteral("Filtrar a lista pelo texto digitado (Ctrl+F; Enter volta à lista)"));
     m_edtFiltro->setClearButtonEnabled(true);
     m_edtFiltro->setMinimumWidth(300);
     m_edtFiltro->setFixedHeight(28);

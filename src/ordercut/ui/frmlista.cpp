@@ -263,11 +263,12 @@ void TfrmLista::buildUi()
     m_btnCortarEstoque->setGeometry(775, 3, 155, 38);
     m_btnCortarEstoque->setIconSize(QSize(24, 24));
     m_btnCortarEstoque->setShortcut(QKeySequence(Qt::Key_F6));
-    m_btnCortarEstoque->setToolTip(
-        QStringLiteral("Baixar cada item sem estoque suficiente para o que o estoque atende; grave com Salvar (F6)"));
+    m_btnCortarEstoque->setToolTip(QStringLiteral(
+        "Baixar cada item sem estoque suficiente para o que o estoque atende; grave com Salvar (F6)"));
     m_btnCortarEstoque->setAutoDefault(false);
     connect(m_btnCortarEstoque, &QPushButton::clicked, this, [this] {
-        runHandler(QStringLiteral("Não foi possível cortar pelo estoque."), [this] { btnCortarEstoqueClick(); });
+        runHandler(QStringLiteral("Não foi possível cortar pelo estoque."),
+                   [this] { btnCortarEstoqueClick(); });
     });
 
     m_MemTable = new MemTable(this);
@@ -375,7 +376,8 @@ void TfrmLista::atualizarStatus()
     }
     pstatusPanel(0)->setText(QStringLiteral("Itens: %1").arg(m_MemTable->rowCount()));
     pstatusPanel(1)->setText(QStringLiteral("Itens em falta: %1").arg(curtos));
-    pstatusPanel(2)->setText(QStringLiteral("Valor cortado: %1").arg(formatFloat(cortado, QStringLiteral("##,##0.00"))));
+    pstatusPanel(2)->setText(
+        QStringLiteral("Valor cortado: %1").arg(formatFloat(cortado, QStringLiteral("##,##0.00"))));
 }
 
 void TfrmLista::btnCortarEstoqueClick()
