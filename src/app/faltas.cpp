@@ -6,13 +6,16 @@
 
 namespace ravelo {
 
-QString Faltas::pendentesComItens()
+QString Faltas::pedidosComItens()
 {
     return QStringLiteral(" from pedido"
                           " join cadcliente on cadcliente.codcli = pedido.codcli"
-                          " join pedidoitens on pedidoitens.numped = pedido.numped"
-                          " join cadprod on cadprod.codprod = pedidoitens.codprod"
-                          " where (pedido.numpedtab>0 or pedido.codtab>0)"
+                          " join pedidoitens on pedidoitens.numped = pedido.numped");
+}
+
+QString Faltas::condicoesPendentes()
+{
+    return QStringLiteral(" where (pedido.numpedtab>0 or pedido.codtab>0)"
                           " and (pedido.lote=0 or pedido.lote is null)"
                           " and pedido.Pronto='N'"
                           " and pedido.dtfatura is null"
@@ -20,11 +23,19 @@ QString Faltas::pendentesComItens()
                           " and pedido.dtcancel is null");
 }
 
+namespace {
+// Every pending item is read: hash joins take about half the time of one
+// index look-up per item.
+const QString hashJoins = QStringLiteral("set statement join_cache_level=4 for ");
+} // namespace
+
 QHash<qint64, int> Faltas::porPedido()
 {
     Query q(m_conn);
-    q.add(QStringLiteral("select pedidoitens.numped, count(*) as faltas"));
-    q.add(pendentesComItens());
+    q.add(hashJoins + QStringLiteral("select pedidoitens.numped, count(*) as faltas"));
+    q.add(pedidosComItens());
+    q.add(QStringLiteral(" join cadprod on cadprod.codprod = pedidoitens.codprod"));
+    q.add(condicoesPendentes());
     q.add(QStringLiteral(" and pedidoitens.qt > cadprod.qtestoque"));
     q.add(QStringLiteral(" group by pedidoitens.numped"));
     q.open();
@@ -38,13 +49,17 @@ QHash<qint64, int> Faltas::porPedido()
 QVector<Faltas::Produto> Faltas::geral()
 {
     Query q(m_conn);
-    q.add(QStringLiteral("select cadprod.codprod, cadprod.descricao, cadprod.qtestoque,"
-                         " sum(pedidoitens.qt) as pedida, count(distinct pedido.numped) as pedidos"));
-    q.add(pendentesComItens());
-    q.add(QStringLiteral(" group by cadprod.codprod, cadprod.descricao, cadprod.qtestoque"));
-    q.add(QStringLiteral(" having sum(pedidoitens.qt) > greatest(cadprod.qtestoque, 0)"));
-    q.add(QStringLiteral(
-        " order by sum(pedidoitens.qt) - greatest(cadprod.qtestoque, 0) desc, cadprod.codprod"));
+    // Summed per product first; the products are joined to the sums only.
+    q.add(hashJoins + QStringLiteral("select cadprod.codprod, cadprod.descricao, cadprod.qtestoque,"
+                                     " pedidas.pedida, pedidas.pedidos from ("));
+    q.add(QStringLiteral("select pedidoitens.codprod, sum(pedidoitens.qt) as pedida,"
+                         " count(distinct pedido.numped) as pedidos"));
+    q.add(pedidosComItens());
+    q.add(condicoesPendentes());
+    q.add(QStringLiteral(" group by pedidoitens.codprod) pedidas"));
+    q.add(QStringLiteral(" join cadprod on cadprod.codprod = pedidas.codprod"));
+    q.add(QStringLiteral(" where pedidas.pedida > greatest(cadprod.qtestoque, 0)"));
+    q.add(QStringLiteral(" order by pedidas.pedida - greatest(cadprod.qtestoque, 0) desc, cadprod.codprod"));
     q.open();
     QVector<Produto> result;
     result.reserve(q.recordCount());
@@ -66,7 +81,8 @@ QVector<Faltas::PedidoDoProduto> Faltas::pedidosDoProduto(qint32 codprod)
 {
     Query q(m_conn);
     q.add(QStringLiteral("select pedido.numped, cadcliente.cliente, sum(pedidoitens.qt) as qt"));
-    q.add(pendentesComItens());
+    q.add(pedidosComItens());
+    q.add(condicoesPendentes());
     q.add(QStringLiteral(" and pedidoitens.codprod = :codprod"));
     q.add(QStringLiteral(" group by pedido.numped, cadcliente.cliente"));
     q.add(QStringLiteral(" order by pedido.numped"));

@@ -37,9 +37,10 @@ public:
     // The pending orders that ask for one product, oldest first.
     QVector<PedidoDoProduto> pedidosDoProduto(qint32 codprod);
 
-    // Joins and conditions that pick the pending orders with their items and
-    // products, as the pending list picks the orders.
-    static QString pendentesComItens();
+    // The pending orders with their items, as the pending list picks the
+    // orders: the joins, then the conditions (other joins go in between).
+    static QString pedidosComItens();
+    static QString condicoesPendentes();
 
 private:
     Connection &m_conn;

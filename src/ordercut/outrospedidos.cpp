@@ -15,7 +15,8 @@ void OutrosPedidos::carregar(Connection &conn, qint64 numped)
     q.add(QStringLiteral(
         "select pedidoitens.codprod, sum(pedidoitens.qt) as outros,"
         " sum(case when pedido.numped < :anterior then pedidoitens.qt else 0 end) as anteriores"));
-    q.add(Faltas::pendentesComItens());
+    q.add(Faltas::pedidosComItens());
+    q.add(Faltas::condicoesPendentes());
     q.add(QStringLiteral(" and pedido.numped <> :proprio"));
     q.add(QStringLiteral(
         " and pedidoitens.codprod in (select codprod from pedidoitens where numped = :numped)"));
