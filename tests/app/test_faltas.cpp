@@ -7,11 +7,14 @@
 #include "db/query.h"
 #include "ordercut/itemtable.h"
 #include "ordercut/outrospedidos.h"
+#include "ordercut/ui/frmlista.h"
 #include "support/dbfixture.h"
 #include "support/recordingdialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -19,6 +22,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -163,6 +168,42 @@ TEST_F(FaltasTest, ShortfallAcrossPendingOrdersAndItsCsv)
     QFile pdf(dir.filePath("faltas.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+// F9 in the list, Enter on a product, Enter on one of its orders: that order
+// opens in the editor, also when the filter hid it from the list.
+TEST_F(FaltasTest, AnOrderOpensFromTheShortfallViewByKeyboard)
+{
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.edtFiltro()->setText("JOSÉ");
+    QString opened;
+    // The button's shortcut clicks it a moment later: wait for the view.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *view = qobject_cast<FrmFaltaGeral *>(QApplication::activeModalWidget());
+        if (!view || !QTest::qWaitForWindowActive(view))
+            return;
+        poll.stop();
+        view->gridProdutos()->selectRow(1); // product 4, in orders 102 and 103
+        QTest::keyClick(view->gridProdutos(), Qt::Key_Return);
+        ASSERT_TRUE(view->gridPedidos()->hasFocus());
+        QTest::keyClick(view->gridPedidos(), Qt::Key_Down);
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(frmLista);
+            opened = frmLista->DBText1()->text();
+            frmLista->close();
+        });
+        QTest::keyClick(view->gridPedidos(), Qt::Key_Return);
+    });
+    poll.start(20);
+    QTest::keyClick(w.DBGrid1(), Qt::Key_F9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    EXPECT_EQ(opened, "MARIA");
+    EXPECT_EQ(w.qryListanumped(), "103");
+    EXPECT_TRUE(w.edtFiltro()->text().isEmpty());
 }
 
 TEST_F(FaltasTest, OtherOrdersAndTheStockLeftAfterTheOlderOnes)

@@ -101,6 +101,8 @@ FrmFaltaGeral::FrmFaltaGeral(Connection &conn, QWidget *parent) : QDialog(parent
     setTabOrder(m_btnCsv, m_btnPdf);
     setTabOrder(m_btnPdf, btnFechar);
 
+    // The operator starts on the products: arrows pick one, Enter goes to its orders.
+    m_produtosGrid->setFocus();
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_produtosGrid, &QTableWidget::currentCellChanged, this, [this] {
         runHandler(QStringLiteral("Não foi possível ler os pedidos do produto."),

@@ -276,6 +276,7 @@ void TvuzOduver::fitColumns()
     int total = 0;
     for (int i = 0; i < columns.size(); ++i)
         total += i == cliente || i == fantasia ? columns.at(i).width : m_grid->columnWidth(i);
+    total += m_grid->columnWidth(m_faltasModel->colFaltas());
     const int room = m_grid->viewport()->width();
     const int over = std::max(0, total - room);
     m_grid->setColumnWidth(cliente, std::max(floor, columns.at(cliente).width - (over + 1) / 2));
