@@ -196,7 +196,8 @@ void FrmFaltaGeral::exportarCsv(const QString &path)
 QString FrmFaltaGeral::htmlRelatorio() const
 {
     QString html = QStringLiteral("<h3>Faltas em todos os pedidos pendentes</h3><p>Emitido em %1</p>"
-                                  "<table border='1' cellspacing='0' cellpadding='3' width='100%'>"
+                                  "<table border='1' cellspacing='0' cellpadding='3' width='100%' "
+                                  "style='border-collapse: collapse'>"
                                   "<tr><th>CÓDIGO</th><th>DESCRIÇÃO</th><th>ESTOQUE</th><th>PEDIDO</th>"
                                   "<th>FALTA</th><th>PEDIDOS</th></tr>")
                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
@@ -214,13 +215,15 @@ void FrmFaltaGeral::exportarPdf(const QString &path)
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    writer.setResolution(300);
     writer.setTitle(QStringLiteral("Faltas em todos os pedidos pendentes"));
+    // Laid out on the writer's own page: the document scales to its resolution.
     QTextDocument doc;
-    doc.setHtml(htmlRelatorio());
-    doc.setPageSize(QSizeF(writer.width(), writer.height()));
-    QFont f = doc.defaultFont();
+    QFont f(QStringLiteral("Tahoma"));
     f.setPointSizeF(9);
     doc.setDefaultFont(f);
+    doc.setHtml(htmlRelatorio());
     doc.print(&writer);
 }
 
