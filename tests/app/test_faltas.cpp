@@ -184,21 +184,34 @@ TEST_F(FaltasTest, AnOrderOpensFromTheShortfallViewByKeyboard)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *view = qobject_cast<FrmFaltaGeral *>(QApplication::activeModalWidget());
-        if (!view || !QTest::qWaitForWindowActive(view))
+        if (!view)
             return;
         poll.stop();
-        view->gridProdutos()->selectRow(1); // product 4, in orders 102 and 103
-        QTest::keyClick(view->gridProdutos(), Qt::Key_Return);
-        ASSERT_TRUE(view->gridPedidos()->hasFocus());
-        QTest::keyClick(view->gridPedidos(), Qt::Key_Down);
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(frmLista);
-            opened = frmLista->DBText1()->text();
-            frmLista->close();
-        });
-        QTest::keyClick(view->gridPedidos(), Qt::Key_Return);
+        // Whatever fails below, the view is left so that the test ends.
+        const auto act = [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+            view->gridProdutos()->setFocus();
+            view->gridProdutos()->setCurrentCell(1, 0); // product 4, in orders 102 and 103
+            QTest::keyClick(view->gridProdutos(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->gridPedidos()->hasFocus(); }, 2000));
+            QTest::keyClick(view->gridPedidos(), Qt::Key_Down);
+            QTest::keyClick(view->gridPedidos(), Qt::Key_Return);
+        };
+        act();
+        if (QApplication::activeModalWidget() == view)
+            view->reject();
+    });
+    // The editor of the chosen order: read whose it is and leave it.
+    QTimer editorPoll;
+    QObject::connect(&editorPoll, &QTimer::timeout, [&] {
+        if (!frmLista || !frmLista->isVisible())
+            return;
+        editorPoll.stop();
+        opened = frmLista->DBText1()->text();
+        frmLista->close();
     });
     poll.start(20);
+    editorPoll.start(20);
     QTest::keyClick(w.DBGrid1(), Qt::Key_F9);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
     EXPECT_EQ(opened, "MARIA");
