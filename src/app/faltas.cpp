@@ -1,5 +1,6 @@
 #include "app/faltas.h"
 
+#include "core/errors.h"
 #include "db/query.h"
 
 #include <algorithm>
@@ -27,6 +28,20 @@ namespace {
 // Every pending item is read: hash joins take about half the time of one
 // index look-up per item.
 const QString hashJoins = QStringLiteral("set statement join_cache_level=4 for ");
+
+// Opens a statement that starts with hashJoins; a server that does not know
+// the prefix (a syntax error, 1064) runs the statement without it.
+void abrir(Query &q)
+{
+    try {
+        q.open();
+    } catch (const DatabaseError &e) {
+        if (e.code() != 1064 || q.sql().isEmpty() || !q.sql().first().startsWith(hashJoins))
+            throw;
+        q.sql().first().remove(0, hashJoins.size());
+        q.open();
+    }
+}
 } // namespace
 
 QHash<qint64, int> Faltas::porPedido()
@@ -38,7 +53,7 @@ QHash<qint64, int> Faltas::porPedido()
     q.add(condicoesPendentes());
     q.add(QStringLiteral(" and pedidoitens.qt > cadprod.qtestoque"));
     q.add(QStringLiteral(" group by pedidoitens.numped"));
-    q.open();
+    abrir(q);
     QHash<qint64, int> result;
     result.reserve(q.recordCount());
     for (int r = 0; r < q.recordCount(); ++r)
@@ -60,7 +75,7 @@ QVector<Faltas::Produto> Faltas::geral()
     q.add(QStringLiteral(" join cadprod on cadprod.codprod = pedidas.codprod"));
     q.add(QStringLiteral(" where pedidas.pedida > greatest(cadprod.qtestoque, 0)"));
     q.add(QStringLiteral(" order by pedidas.pedida - greatest(cadprod.qtestoque, 0) desc, cadprod.codprod"));
-    q.open();
+    abrir(q);
     QVector<Produto> result;
     result.reserve(q.recordCount());
     for (q.first(); !q.eof(); q.next()) {
