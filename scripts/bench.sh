@@ -6,3 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 "$root/scripts/with-test-db.sh" "$root/build/bench/bench_corte"
 "$root/scripts/with-test-db.sh" env QT_QPA_PLATFORM=offscreen "$root/build/bench/bench_relatorio"
+"$root/scripts/with-test-db.sh" "$root/build/bench/bench_faltas"

@@ -149,6 +149,14 @@ void MemTable::setQtVendidaText(int row, const QString &text)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+void MemTable::setExtraColumn(const QString &title, std::function<QString(const ItemRow &)> text)
+{
+    beginResetModel();
+    m_extraTitle = title;
+    m_extraText = std::move(text);
+    endResetModel();
+}
+
 QColor MemTable::negativeStockColor()
 {
     return QColor(255, 255, 0);
@@ -165,7 +173,7 @@ int MemTable::rowCount(const QModelIndex &parent) const
 
 int MemTable::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + (m_extraText ? 1 : 0);
 }
 
 QVariant MemTable::data(const QModelIndex &index, int role) const
@@ -189,6 +197,8 @@ QVariant MemTable::data(const QModelIndex &index, int role) const
         case ColFalta:
             return floatToStr(r.falta());
         }
+        if (index.column() == ColumnCount && m_extraText)
+            return m_extraText(r);
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == ColDescricao ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -250,6 +260,8 @@ QVariant MemTable::headerData(int section, Qt::Orientation orientation, int role
     case ColFalta:
         return QStringLiteral("FALTA");
     }
+    if (section == ColumnCount && m_extraText)
+        return m_extraTitle;
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace ravelo {
@@ -66,6 +67,9 @@ public:
     // when the text is refused.
     void setQtVendidaText(int row, const QString &text);
 
+    // A read-only column after the designed ones (column ColumnCount), its text per row.
+    void setExtraColumn(const QString &title, std::function<QString(const ItemRow &)> text);
+
     static QColor negativeStockColor();
     static QColor changedColor();
 
@@ -78,6 +82,8 @@ public:
 
 private:
     QVector<ItemRow> m_rows;
+    QString m_extraTitle;
+    std::function<QString(const ItemRow &)> m_extraText;
 };
 
 } // namespace ravelo

@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, GridShowsNewestFirstWithShopFormats)
     EXPECT_TRUE(dialogs.entries.isEmpty());
     auto *m = w.DBGrid1()->model();
     ASSERT_EQ(m->rowCount(), 2);
-    ASSERT_EQ(m->columnCount(), 13);
+    ASSERT_EQ(m->columnCount(), 14); // the designed columns, then FALTAS
     EXPECT_EQ(m->headerData(12, Qt::Horizontal).toString(), "LÍQUIDO");
     EXPECT_EQ(w.DBGrid1()->columnWidth(5), 245);
     EXPECT_EQ(cell(w, 0, 1), "11");
@@ -130,10 +130,14 @@ TEST_F(MainWindowTest, KeyboardReachesEveryControlAndLettersMoveNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.DBGrid1()->hasFocus(); }, 2000));
 
     QTest::keyClick(w.DBGrid1(), Qt::Key_Tab);
+    EXPECT_TRUE(w.edtFiltro()->hasFocus());
+    QTest::keyClick(w.edtFiltro(), Qt::Key_Tab);
     EXPECT_TRUE(w.btnPesquisar()->hasFocus());
     QTest::keyClick(w.btnPesquisar(), Qt::Key_Tab);
     EXPECT_TRUE(w.btnFaltaEstoque()->hasFocus());
     QTest::keyClick(w.btnFaltaEstoque(), Qt::Key_Tab);
+    EXPECT_TRUE(w.btnFaltaGeral()->hasFocus());
+    QTest::keyClick(w.btnFaltaGeral(), Qt::Key_Tab);
     EXPECT_TRUE(w.btnLogoff()->hasFocus());
     QTest::keyClick(w.btnLogoff(), Qt::Key_Tab);
     EXPECT_TRUE(w.DBGrid1()->hasFocus());

@@ -1,12 +1,15 @@
 #include "app/ui/mainwindow.h"
 
+#include "app/faltas.h"
+#include "app/listafaltas.h"
 #include "app/pedidospendentes.h"
 #include "app/querytablemodel.h"
+#include "app/ui/faltageral.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "login/ui/loginwindow.h"
-#include "ordercut/ui/frmlista.h"
 #include "modelo/ambiente.h"
+#include "ordercut/ui/frmlista.h"
 #include "report/ui/faltaestoque.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
@@ -14,7 +17,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -67,12 +73,14 @@ TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connect
     for (const char *money : {"vltotal", "vldesconto", "vlliquido"})
         m_qryLista->setDisplayFormat(QLatin1String(money), QStringLiteral("##,##0.00"));
     buildUi();
+    restaurarLayout();
     FormCreate();
 }
 
 
 TvuzOduver::~TvuzOduver()
 {
+    salvarLayout();
     if (vuzOduver == this)
         vuzOduver = nullptr;
 }
@@ -124,8 +132,34 @@ void TvuzOduver::buildUi()
     m_btnFaltaEstoque->setShortcut(QKeySequence(Qt::Key_F8));
     m_btnFaltaEstoque->setToolTip(QStringLiteral("Itens do pedido sem estoque (F8)"));
 
+    m_btnFaltaGeral = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogListView),
+                                      QStringLiteral("Faltas Gerais"), Panel1);
+    m_btnFaltaGeral->setObjectName(QStringLiteral("btnFaltaGeral"));
+    m_btnFaltaGeral->setFixedHeight(41);
+    m_btnFaltaGeral->setIconSize(QSize(24, 24));
+    m_btnFaltaGeral->setStyleSheet(buttonStyle);
+    m_btnFaltaGeral->setShortcut(QKeySequence(Qt::Key_F9));
+    m_btnFaltaGeral->setToolTip(QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
+
+    m_edtFiltro = new QLineEdit(Panel1);
+    m_edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
+    m_edtFiltro->setPlaceholderText(QStringLiteral("Filtrar: pedido, cliente, fantasia, vendedor, cidade"));
+    m_edtFiltro->setToolTip(
+        QStringLiteral("Filtrar a lista pelo texto digitado (Ctrl+F; Enter volta à lista)"));
+    m_edtFiltro->setClearButtonEnabled(true);
+    m_edtFiltro->setMinimumWidth(300);
+    m_edtFiltro->setFixedHeight(28);
+    auto *focarFiltro = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(focarFiltro, &QShortcut::activated, this, [this] {
+        m_edtFiltro->setFocus(Qt::ShortcutFocusReason);
+        m_edtFiltro->selectAll();
+    });
+
     top->addWidget(m_btnPesquisar);
     top->addWidget(m_btnFaltaEstoque);
+    top->addWidget(m_btnFaltaGeral);
+    top->addSpacing(12);
+    top->addWidget(m_edtFiltro);
     top->addStretch(1);
     top->addWidget(m_btnLogoff);
 
@@ -160,19 +194,42 @@ void TvuzOduver::buildUi()
         {QStringLiteral("LÍQUIDO"), QStringLiteral("vlliquido"), 100},
     };
     m_dscLista = new QueryTableModel(*m_qryLista, columns, this);
-    m_grid->setModel(m_dscLista);
+    // FALTAS after the list's columns; filter and sort on top. Grid rows map
+    // to query rows through the filter.
+    m_faltasModel = new ListaFaltasModel(*m_dscLista, *m_qryLista, this);
+    m_filtro = new ListaFiltro(this);
+    m_filtro->setSourceModel(m_faltasModel);
+    m_grid->setModel(m_filtro);
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
+    m_grid->setColumnWidth(m_faltasModel->colFaltas(), 60);
+    m_grid->horizontalHeader()->setSectionsMovable(true);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->setSortingEnabled(true);
 
     layout->addWidget(Panel1);
     layout->addWidget(m_grid, 1);
     setCentralWidget(central);
 
-    // Tab goes list -> "Pesquisar" -> "Falta de Estoque" -> logoff -> list, never cell to cell.
+    // Tab goes list -> filter -> "Pesquisar" -> "Falta de Estoque" -> "Faltas Gerais" -> logoff -> list,
+    // never cell to cell.
     m_grid->setTabKeyNavigation(false);
-    setTabOrder(m_grid, m_btnPesquisar);
+    setTabOrder(m_grid, m_edtFiltro);
+    setTabOrder(m_edtFiltro, m_btnPesquisar);
     setTabOrder(m_btnPesquisar, m_btnFaltaEstoque);
-    setTabOrder(m_btnFaltaEstoque, m_btnLogoff);
+    setTabOrder(m_btnFaltaEstoque, m_btnFaltaGeral);
+    setTabOrder(m_btnFaltaGeral, m_btnLogoff);
+
+    connect(m_edtFiltro, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filtro->setFiltro(text);
+        if (!m_grid->currentIndex().isValid())
+            selecionarLinha(-1);
+    });
+    connect(m_edtFiltro, &QLineEdit::returnPressed, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
+    connect(m_btnFaltaGeral, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível mostrar as faltas dos pedidos pendentes."),
+                   [this] { btnFaltaGeralClick(); });
+    });
 
     // Each handler is a boundary: its failure is reported and stops there.
     connect(m_btnPesquisar, &QPushButton::clicked, this, [this] {
@@ -190,7 +247,9 @@ void TvuzOduver::buildUi()
         runHandler(QStringLiteral("Não foi possível abrir o pedido."), [this] { DBGrid1DblClick(); });
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { m_qryLista->moveTo(current.isValid() ? current.row() : 0); });
+            [this](const QModelIndex &current) {
+                m_qryLista->moveTo(current.isValid() ? m_filtro->mapToSource(current).row() : 0);
+            });
 }
 
 void TvuzOduver::showEvent(QShowEvent *event)
@@ -214,12 +273,13 @@ void TvuzOduver::fitColumns()
     // Every column stays on screen: when the designed widths are wider than the
     // grid, the customer and trade names give up the difference, down to a floor.
     constexpr int cliente = 5, fantasia = 6, floor = 120;
-    if (!isVisible())
-        return; // a hidden grid has no room to fit
+    if (!isVisible() || m_layoutDoUsuario)
+        return; // a hidden grid has no room to fit; widths the operator chose stay
     const auto &columns = m_dscLista->columns();
     int total = 0;
     for (int i = 0; i < columns.size(); ++i)
         total += i == cliente || i == fantasia ? columns.at(i).width : m_grid->columnWidth(i);
+    total += m_grid->columnWidth(m_faltasModel->colFaltas());
     const int room = m_grid->viewport()->width();
     const int over = std::max(0, total - room);
     m_grid->setColumnWidth(cliente, std::max(floor, columns.at(cliente).width - (over + 1) / 2));
@@ -250,6 +310,8 @@ void TvuzOduver::UniConnection1BeforeConnect(Connection &conn)
 
 void TvuzOduver::btnPesquisarClick()
 {
+    // The order the operator is on stays current when it is still pending.
+    const QString atual = qryListanumped();
     PedidosPendentes::Result r;
     try {
         r = PedidosPendentes::pesquisar(*m_qryParamentro, *m_qryLista);
@@ -263,18 +325,64 @@ void TvuzOduver::btnPesquisarClick()
         return;
     }
     m_dscLista->refresh();
+    m_faltasModel->setFaltas(Faltas(*m_connection).porPedido());
     // Dates and times are never cut short, whatever the font and format in force.
     // Neither is the state code.
     for (int col : {2, 3, 8}) {
+        if (m_layoutDoUsuario)
+            break;
         m_grid->resizeColumnToContents(col);
         m_grid->setColumnWidth(col, std::max(m_dscLista->columns().at(col).width, m_grid->columnWidth(col)));
     }
     fitColumns();
-    if (m_dscLista->rowCount() > 0) {
-        m_grid->setCurrentIndex(m_dscLista->index(0, 0));
-        m_grid->selectRow(0);
+    const bool ficou = !atual.isEmpty() && m_qryLista->locate(QStringLiteral("numped"), atual);
+    selecionarLinha(ficou ? m_qryLista->recNo() : -1);
+}
+
+void TvuzOduver::selecionarLinha(int row)
+{
+    QModelIndex at = row >= 0 ? m_filtro->mapFromSource(m_faltasModel->index(row, 0)) : QModelIndex();
+    if (!at.isValid() && m_filtro->rowCount() > 0)
+        at = m_filtro->index(0, 0);
+    if (!at.isValid()) {
+        m_qryLista->first();
+        return;
     }
-    m_qryLista->first();
+    m_grid->setCurrentIndex(at);
+    m_grid->selectRow(at.row());
+    m_qryLista->moveTo(m_filtro->mapToSource(at).row());
+}
+
+void TvuzOduver::btnFaltaGeralClick()
+{
+    FrmFaltaGeral view(*m_connection, this);
+    view.carregar();
+    if (view.exec() != QDialog::Accepted || view.pedidoEscolhido() == 0)
+        return;
+    // A pending order is on the list, unless the filter hides it.
+    const QString numped = QString::number(view.pedidoEscolhido());
+    if (!locateNumped(numped)) {
+        btnPesquisarClick();
+        if (!locateNumped(numped))
+            throw RaveloError(QStringLiteral("O pedido %1 não está mais pendente.").arg(numped));
+    }
+    DBGrid1DblClick();
+}
+
+void TvuzOduver::restaurarLayout()
+{
+    QSettings s(QStringLiteral("Ravelo"), QStringLiteral("Ravelo"));
+    if (const QByteArray g = s.value(QStringLiteral("lista/geometria")).toByteArray(); !g.isEmpty())
+        restoreGeometry(g);
+    const QByteArray colunas = s.value(QStringLiteral("lista/colunas")).toByteArray();
+    m_layoutDoUsuario = !colunas.isEmpty() && m_grid->horizontalHeader()->restoreState(colunas);
+}
+
+void TvuzOduver::salvarLayout() const
+{
+    QSettings s(QStringLiteral("Ravelo"), QStringLiteral("Ravelo"));
+    s.setValue(QStringLiteral("lista/geometria"), saveGeometry());
+    s.setValue(QStringLiteral("lista/colunas"), m_grid->horizontalHeader()->saveState());
 }
 
 QString TvuzOduver::qryListanumped() const
@@ -330,7 +438,14 @@ bool TvuzOduver::locateNumped(const QString &numped)
 {
     if (!m_qryLista->active() || !m_qryLista->locate(QStringLiteral("numped"), numped))
         return false;
-    m_grid->setCurrentIndex(m_dscLista->index(m_qryLista->recNo(), 0));
+    const int row = m_qryLista->recNo();
+    QModelIndex at = m_filtro->mapFromSource(m_faltasModel->index(row, 0));
+    if (!at.isValid()) {
+        m_edtFiltro->clear(); // the filter hid it
+        at = m_filtro->mapFromSource(m_faltasModel->index(row, 0));
+    }
+    m_grid->setCurrentIndex(at);
+    m_qryLista->moveTo(row);
     return true;
 }
 

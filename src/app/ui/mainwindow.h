@@ -9,12 +9,15 @@
 
 #include <memory>
 
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
 namespace ravelo {
 
 class QueryTableModel;
+class ListaFaltasModel;
+class ListaFiltro;
 
 // The main window: owns the one connection, the pending-order list and the
 // queries the order cut and the report use.
@@ -49,6 +52,11 @@ public:
     // The stock shortage report of order NumPed, headed by the list's current order.
     void RelatorioSemEstoque(const QString &NumPed) override;
     QPushButton *btnFaltaEstoque() const { return m_btnFaltaEstoque; }
+    // Products short across all pending orders; an order chosen there is opened.
+    void btnFaltaGeralClick();
+    QPushButton *btnFaltaGeral() const { return m_btnFaltaGeral; }
+    QLineEdit *edtFiltro() const { return m_edtFiltro; }
+    ListaFaltasModel *faltasModel() const { return m_faltasModel; }
     // Runs before each connect: the host comes from sys.txt.
     void UniConnection1BeforeConnect(Connection &conn);
 
@@ -61,6 +69,10 @@ protected:
 
 private:
     void fitColumns();
+    // Makes source row `row` of the list current in the grid (the first shown row when -1).
+    void selecionarLinha(int row);
+    void restaurarLayout();
+    void salvarLayout() const;
     TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
     void buildUi();
 
@@ -74,6 +86,11 @@ private:
     QPushButton *m_btnLogoff = nullptr;
     QPushButton *m_btnFaltaEstoque = nullptr;
     QTableView *m_grid = nullptr;
+    ListaFaltasModel *m_faltasModel = nullptr;
+    ListaFiltro *m_filtro = nullptr;
+    QLineEdit *m_edtFiltro = nullptr;
+    QPushButton *m_btnFaltaGeral = nullptr;
+    bool m_layoutDoUsuario = false;
 };
 
 // The main window, from its creation to the end of the process.

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/errors.h"
+#include "core/formatfloat.h"
 #include "core/numbertext.h"
 #include "login/session.h"
 #include "ordercut/processacorte.h"
@@ -208,7 +209,8 @@ void TfrmLista::buildUi()
 {
     setObjectName(QStringLiteral("frmLista"));
     setWindowTitle(QStringLiteral("Lista de Produtos"));
-    setClientSize(774, 512);
+    // Wider than designed: room for "Cortar pelo estoque" and "OUTROS PEDIDOS".
+    setClientSize(934, 512);
 
     QFont bold = font();
     bold.setBold(true);
@@ -256,7 +258,25 @@ void TfrmLista::buildUi()
     m_btnSair->setIconSize(QSize(24, 24));
     m_btnSair->setAutoDefault(false);
 
+    m_btnCortarEstoque = new QPushButton(Imagens().icon(9), QStringLiteral("Cortar pelo estoque"), Panel1());
+    m_btnCortarEstoque->setObjectName(QStringLiteral("btnCortarEstoque"));
+    m_btnCortarEstoque->setGeometry(775, 3, 155, 38);
+    m_btnCortarEstoque->setIconSize(QSize(24, 24));
+    m_btnCortarEstoque->setShortcut(QKeySequence(Qt::Key_F6));
+    m_btnCortarEstoque->setToolTip(QStringLiteral(
+        "Baixar cada item sem estoque suficiente para o que o estoque atende; grave com Salvar (F6)"));
+    m_btnCortarEstoque->setAutoDefault(false);
+    connect(m_btnCortarEstoque, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível cortar pelo estoque."),
+                   [this] { btnCortarEstoqueClick(); });
+    });
+
     m_MemTable = new MemTable(this);
+    m_MemTable->setExtraColumn(QStringLiteral("OUTROS PEDIDOS"),
+                               [this](const ItemRow &row) { return m_outros.texto(row); });
+    connect(m_MemTable, &QAbstractItemModel::modelReset, this, &TfrmLista::carregarOutrosPedidos);
+    connect(m_MemTable, &QAbstractItemModel::modelReset, this, &TfrmLista::atualizarStatus);
+    connect(m_MemTable, &QAbstractItemModel::dataChanged, this, &TfrmLista::atualizarStatus);
     m_DBGrid1 = new ItemGrid(Panel2());
     m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_DBGrid1->setModel(m_MemTable);
@@ -273,6 +293,8 @@ void TfrmLista::buildUi()
     m_DBGrid1->setColumnWidth(MemTable::ColQtVendida, 109);
     m_DBGrid1->setColumnWidth(MemTable::ColQtEstoque, 91);
     m_DBGrid1->setColumnWidth(MemTable::ColFalta, 76);
+    m_DBGrid1->setColumnWidth(MemTable::ColumnCount, 140);
+    m_DBGrid1->horizontalHeader()->setStretchLastSection(true);
     m_DBGrid1->setStyleSheet(QStringLiteral(
         "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
         " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
@@ -328,6 +350,46 @@ bool TfrmLista::FormKeyDown(int key)
 }
 
 void TfrmLista::btnSairClick() { close(); }
+
+void TfrmLista::carregarOutrosPedidos()
+{
+    if (m_MemTable->rowCount() == 0 || !m_MemTable->row(0).numped)
+        return;
+    // Runs inside the table's reset: an error is shown here and the column stays empty.
+    try {
+        m_outros.carregar(m_main.UniConnection1(), *m_MemTable->row(0).numped);
+    } catch (const std::exception &e) {
+        m_outros = OutrosPedidos();
+        reportError(QStringLiteral("Não foi possível ler os outros pedidos do produto."), e);
+    }
+}
+
+void TfrmLista::atualizarStatus()
+{
+    int curtos = 0;
+    double cortado = 0;
+    for (const ItemRow &r : m_MemTable->rows()) {
+        if (r.qtVendida && *r.qtVendida > 0 && r.qt.value_or(0.0) < *r.qtVendida)
+            ++curtos;
+        if (r.changed())
+            cortado += (r.QtOrig.value_or(0.0) - r.qtVendida.value_or(0.0)) * r.punit.value_or(0.0);
+    }
+    pstatusPanel(0)->setText(QStringLiteral("Itens: %1").arg(m_MemTable->rowCount()));
+    pstatusPanel(1)->setText(QStringLiteral("Itens em falta: %1").arg(curtos));
+    pstatusPanel(2)->setText(
+        QStringLiteral("Valor cortado: %1").arg(formatFloat(cortado, QStringLiteral("##,##0.00"))));
+}
+
+void TfrmLista::btnCortarEstoqueClick()
+{
+    // A quantity being typed counts first; refused text stops here.
+    if (!m_delegate->postPendingEdit())
+        return;
+    for (int i = 0; i < m_MemTable->rowCount(); ++i) {
+        if (const auto qt = qtPeloEstoque(m_MemTable->row(i)))
+            m_MemTable->setQtVendidaText(i, fieldText(std::optional<double>(*qt)));
+    }
+}
 
 void TfrmLista::btnSalvarClick()
 {

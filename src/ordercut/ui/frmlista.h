@@ -2,6 +2,7 @@
 
 #include "modelo/ui/frmmodelo.h"
 #include "ordercut/itemtable.h"
+#include "ordercut/outrospedidos.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -103,6 +104,9 @@ public:
 
     void btnSalvarClick();
     void btnSairClick();
+    // Every item the stock cannot cover gets what the stock covers; saved only by "Salvar".
+    void btnCortarEstoqueClick();
+    QPushButton *btnCortarEstoque() const { return m_btnCortarEstoque; }
     // Escape leaves from anywhere, also while a cell is being edited.
     bool FormKeyDown(int key) override;
 
@@ -113,6 +117,8 @@ protected:
 private:
     void buildUi();
     void nextRow();
+    void carregarOutrosPedidos();
+    void atualizarStatus();
 
     JanelaPrincipal &m_main;
     MemTable *m_MemTable = nullptr;
@@ -122,6 +128,8 @@ private:
     QPushButton *m_btnSair = nullptr;
     QLabel *m_DBText1 = nullptr;
     QLabel *m_DBText2 = nullptr;
+    QPushButton *m_btnCortarEstoque = nullptr;
+    OutrosPedidos m_outros;
 };
 
 // The editor while it is shown; empty otherwise.

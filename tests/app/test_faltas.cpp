@@ -1,0 +1,300 @@
+#include "app/faltas.h"
+#include "app/listafaltas.h"
+#include "app/pedidospendentes.h"
+#include "app/ui/faltageral.h"
+#include "app/ui/mainwindow.h"
+#include "core/formatsettings.h"
+#include "db/query.h"
+#include "ordercut/itemtable.h"
+#include "ordercut/outrospedidos.h"
+#include "ordercut/ui/frmlista.h"
+#include "support/dbfixture.h"
+#include "support/recordingdialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace ravelo;
+using ravelo::test::DbTest;
+using ravelo::test::RecordingDialogs;
+
+namespace {
+
+// Stock against demand: above, equal, below, exactly zero, and a product
+// (4) that each order alone gets but the two together do not.
+class FaltasTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
+        exec("INSERT INTO cadcliente (codcli, cliente, fantasia, cidade) VALUES "
+             "(1, 'JOSÉ DA SILVA', 'MERCADINHO', 'LONDRINA'), (2, 'MARIA', 'PADARIA', 'MARINGÁ')");
+        exec("INSERT INTO cadfunc (codfunc, nome, tipovendedor) VALUES (1, 'ANA', 'I')");
+        exec("INSERT INTO cadprod (codprod, descricao, qtestoque) VALUES (1, 'ARROZ', 10), (2, 'FEIJÃO', 5), "
+             "(3, 'PARAFUSO; 3/8\"', 2.5), (4, 'OLEO', 5), (5, 'SAL', 0)");
+        exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido) VALUES "
+             "(100, 'N', 1, 1, 1, 'V'), (101, 'N', 2, 1, 1, 'V'), (102, 'N', 1, 1, 1, 'V'), "
+             "(103, 'N', 2, 1, 1, 'V'), (104, 'S', 1, 1, 1, 'V'), (105, 'N', 1, 1, 1, 'V')");
+        exec("INSERT INTO pedidoitens (numped, codcli, codprod, qt, punit) VALUES "
+             "(100, 1, 1, 5, 1), (100, 1, 2, 5, 1), " // above and equal
+             "(101, 2, 3, 4, 1), (101, 2, 1, 3, 1), " // one below
+             "(102, 1, 4, 3, 1), (103, 2, 4, 3, 1), " // short only together
+             "(104, 1, 5, 9, 1), "                    // not pending
+             "(105, 1, 5, 1, 1)");                    // stock exactly 0
+    }
+};
+
+TEST_F(FaltasTest, CountsItemsShortPerPendingOrder)
+{
+    const QHash<qint64, int> faltas = Faltas(conn()).porPedido();
+    const struct {
+        qint64 numped;
+        int faltas;
+    } cases[] = {{100, 0}, {101, 1}, {102, 0}, {103, 0}, {104, 0}, {105, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(faltas.value(c.numped, 0), c.faltas) << c.numped;
+    EXPECT_FALSE(faltas.contains(104)); // a ready order is not looked at
+}
+
+TEST_F(FaltasTest, ListShowsTheColumnMarksFullOrdersFiltersAndSorts)
+{
+    TvuzOduver w(AppSettings{}, newConnection());
+    QAbstractItemModel *m = w.DBGrid1()->model();
+    const int col = w.faltasModel()->colFaltas();
+    ASSERT_EQ(col, 13);
+    EXPECT_EQ(m->headerData(col, Qt::Horizontal).toString(), "FALTAS");
+    QMap<QString, QString> shown;
+    QMap<QString, bool> marked;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString numped = m->index(r, 1).data().toString();
+        shown[numped] = m->index(r, col).data().toString();
+        marked[numped] = m->index(r, 5).data(Qt::BackgroundRole).isValid();
+    }
+    EXPECT_EQ(shown,
+              (QMap<QString, QString>{{"100", "0"}, {"101", "1"}, {"102", "0"}, {"103", "0"}, {"105", "1"}}));
+    EXPECT_EQ(marked, (QMap<QString, bool>{
+                          {"100", true}, {"101", false}, {"102", true}, {"103", true}, {"105", false}}));
+
+    // Filter: accents and case ignored; the current row follows the query.
+    w.edtFiltro()->setText("maringa");
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 1).data().toString(), "103");
+    w.DBGrid1()->setCurrentIndex(m->index(1, 0));
+    EXPECT_EQ(w.qryListanumped(), "101");
+    w.edtFiltro()->setText("10");
+    EXPECT_EQ(m->rowCount(), 5);
+    w.edtFiltro()->clear();
+
+    // Sorting by FALTAS and back by order number; the query follows the grid row.
+    w.DBGrid1()->sortByColumn(col, Qt::DescendingOrder);
+    EXPECT_EQ(m->index(0, col).data().toString(), "1");
+    w.DBGrid1()->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(m->index(0, 1).data().toString(), "100");
+    w.DBGrid1()->setCurrentIndex(m->index(2, 0));
+    EXPECT_EQ(w.qryListanumped(), "102");
+
+    // F5 keeps the order the operator is on while it is pending.
+    exec("UPDATE cadprod SET qtestoque = 0 WHERE codprod = 4");
+    w.btnPesquisar()->click();
+    EXPECT_EQ(w.qryListanumped(), "102");
+    EXPECT_EQ(m->index(w.DBGrid1()->currentIndex().row(), col).data().toString(), "1"); // refreshed
+    exec("UPDATE pedido SET Pronto = 'S' WHERE numped = 102");
+    w.btnPesquisar()->click();
+    EXPECT_EQ(w.qryListanumped(), "100"); // first shown row
+}
+
+TEST_F(FaltasTest, ListLayoutIsRememberedPerUser)
+{
+    {
+        TvuzOduver w(AppSettings{}, newConnection());
+        w.DBGrid1()->setColumnWidth(0, 211);
+        w.DBGrid1()->horizontalHeader()->moveSection(13, 0);
+    }
+    TvuzOduver w(AppSettings{}, newConnection());
+    EXPECT_EQ(w.DBGrid1()->columnWidth(0), 211);
+    EXPECT_EQ(w.DBGrid1()->horizontalHeader()->logicalIndex(0), 13);
+    QSettings(QStringLiteral("Ravelo"), QStringLiteral("Ravelo")).clear();
+}
+
+TEST_F(FaltasTest, ShortfallAcrossPendingOrdersAndItsCsv)
+{
+    const QVector<Faltas::Produto> produtos = Faltas(conn()).geral();
+    ASSERT_EQ(produtos.size(), 3);
+    const struct {
+        qint32 codprod;
+        double estoque, pedida, falta;
+        int pedidos;
+    } expected[] = {{3, 2.5, 4, 1.5, 1}, {4, 5, 6, 1, 2}, {5, 0, 1, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(produtos[i].codprod, expected[i].codprod);
+        EXPECT_DOUBLE_EQ(produtos[i].estoque, expected[i].estoque);
+        EXPECT_DOUBLE_EQ(produtos[i].pedida, expected[i].pedida);
+        EXPECT_DOUBLE_EQ(produtos[i].falta, expected[i].falta);
+        EXPECT_EQ(produtos[i].pedidos, expected[i].pedidos);
+    }
+    const auto pedidos = Faltas(conn()).pedidosDoProduto(4);
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[0].numped, 102);
+    EXPECT_EQ(pedidos[1].cliente, "MARIA");
+
+    FrmFaltaGeral view(conn());
+    view.carregar();
+    EXPECT_EQ(view.gridProdutos()->rowCount(), 3);
+    EXPECT_EQ(view.gridPedidos()->rowCount(), 1); // the first product's order
+    QTemporaryDir dir;
+    view.exportarCsv(dir.filePath("faltas.csv"));
+    QFile csv(dir.filePath("faltas.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+    EXPECT_EQ(lines,
+              (QStringList{"CÓDIGO;DESCRIÇÃO;ESTOQUE;PEDIDO;FALTA;PEDIDOS",
+                           "3;\"PARAFUSO; 3/8\"\"\";2,5;4;1,5;1", "4;OLEO;5;6;1;2", "5;SAL;0;1;1;1", ""}));
+
+    view.exportarPdf(dir.filePath("faltas.pdf"));
+    QFile pdf(dir.filePath("faltas.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+// F9 in the list, Enter on a product, Enter on one of its orders: that order
+// opens in the editor, also when the filter hid it from the list.
+TEST_F(FaltasTest, AnOrderOpensFromTheShortfallViewByKeyboard)
+{
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.edtFiltro()->setText("JOSÉ");
+    QString opened;
+    // The button's shortcut clicks it a moment later: wait for the view.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *view = qobject_cast<FrmFaltaGeral *>(QApplication::activeModalWidget());
+        if (!view)
+            return;
+        poll.stop();
+        // Whatever fails below, the view is left so that the test ends.
+        const auto act = [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+            view->gridProdutos()->setFocus();
+            view->gridProdutos()->setCurrentCell(1, 0); // product 4, in orders 102 and 103
+            QTest::keyClick(view->gridProdutos(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->gridPedidos()->hasFocus(); }, 2000));
+            QTest::keyClick(view->gridPedidos(), Qt::Key_Down);
+            QTest::keyClick(view->gridPedidos(), Qt::Key_Return);
+        };
+        act();
+        if (QApplication::activeModalWidget() == view)
+            view->reject();
+    });
+    // The editor of the chosen order: read whose it is and leave it.
+    QTimer editorPoll;
+    QObject::connect(&editorPoll, &QTimer::timeout, [&] {
+        if (!frmLista || !frmLista->isVisible())
+            return;
+        editorPoll.stop();
+        opened = frmLista->DBText1()->text();
+        frmLista->close();
+    });
+    poll.start(20);
+    editorPoll.start(20);
+    QTest::keyClick(w.DBGrid1(), Qt::Key_F9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    EXPECT_EQ(opened, "MARIA");
+    EXPECT_EQ(w.qryListanumped(), "103");
+    EXPECT_TRUE(w.edtFiltro()->text().isEmpty());
+}
+
+TEST_F(FaltasTest, OtherOrdersAndTheStockLeftAfterTheOlderOnes)
+{
+    ItemRow row;
+    row.codprod = 4;
+    row.qt = 5;
+    const struct {
+        qint64 numped;
+        double outros, anteriores;
+    } cases[] = {{102, 3, 0}, {103, 3, 3}};
+    for (const auto &c : cases) {
+        OutrosPedidos o;
+        o.carregar(conn(), c.numped);
+        EXPECT_DOUBLE_EQ(o.produto(4).outros, c.outros) << c.numped;
+        EXPECT_DOUBLE_EQ(o.produto(4).anteriores, c.anteriores) << c.numped;
+    }
+    OutrosPedidos o;
+    o.carregar(conn(), 103);
+    applyShopFormats();
+    EXPECT_EQ(o.texto(row), "3 (resta 2)");
+    o.carregar(conn(), 100); // product 1 is also in 101, newer; product 5 only in a ready order
+    EXPECT_DOUBLE_EQ(o.produto(1).outros, 3);
+    EXPECT_DOUBLE_EQ(o.produto(1).anteriores, 0);
+    resetFormatSettings();
+}
+
+// The demo shop: the server's figures equal those added up here from the
+// pending list and each order's items as the editor loads them.
+TEST_F(FaltasTest, DemoShopFiguresMatchTheOrdersAsTheEditorLoadsThem)
+{
+    exec("DELETE FROM pedidoitens");
+    exec("DELETE FROM pedido");
+    exec("DELETE FROM cadprod");
+    exec("DELETE FROM cadcliente");
+    exec("DELETE FROM cadfunc");
+    exec("DELETE FROM paramgerais");
+    loadDemo();
+    Query param(conn()), lista(conn()), itens(conn());
+    param.add("select * from paramgerais");
+    ASSERT_EQ(PedidosPendentes::pesquisar(param, lista), PedidosPendentes::Result::Listed);
+    ASSERT_GT(lista.recordCount(), 0);
+    QHash<qint64, int> porPedido;
+    QMap<qint32, QPair<double, double>> demanda; // stock, asked
+    QMap<qint32, QSet<qint64>> pedidos;
+    for (lista.first(); !lista.eof(); lista.next()) {
+        const qint64 numped = lista.fieldByName("numped").asInteger();
+        itens.setSQL(itensDoPedido(QString::number(numped)));
+        itens.open();
+        MemTable t;
+        t.load(itens);
+        for (const ItemRow &r : t.rows()) {
+            if (*r.qtVendida > r.qt.value_or(0))
+                ++porPedido[numped];
+            demanda[*r.codprod].first = r.qt.value_or(0);
+            demanda[*r.codprod].second += *r.qtVendida;
+            pedidos[*r.codprod].insert(numped);
+        }
+    }
+    EXPECT_EQ(Faltas(conn()).porPedido(), porPedido);
+    QMap<qint32, Faltas::Produto> esperado;
+    for (auto it = demanda.cbegin(); it != demanda.cend(); ++it)
+        if (it->second > std::max(it->first, 0.0))
+            esperado[it.key()] = {it.key(),
+                                  {},
+                                  it->first,
+                                  it->second,
+                                  it->second - std::max(it->first, 0.0),
+                                  int(pedidos[it.key()].size())};
+    const auto geral = Faltas(conn()).geral();
+    ASSERT_EQ(geral.size(), esperado.size());
+    ASSERT_FALSE(geral.isEmpty()); // the demo has shortages to show
+    for (const Faltas::Produto &p : geral) {
+        ASSERT_TRUE(esperado.contains(p.codprod)) << p.codprod;
+        EXPECT_NEAR(p.pedida, esperado[p.codprod].pedida, 1e-9) << p.codprod;
+        EXPECT_NEAR(p.falta, esperado[p.codprod].falta, 1e-9) << p.codprod;
+        EXPECT_EQ(p.pedidos, esperado[p.codprod].pedidos) << p.codprod;
+    }
+}
+
+} // namespace
