@@ -14,20 +14,27 @@
 namespace ravelo {
 
 namespace {
-std::optional<double> floatOf(const Query &q, const char *name)
+std::optional<double> floatOf(const Field &f)
 {
-    const Field f = q.fieldByName(QLatin1String(name));
     if (f.isNull())
         return std::nullopt;
     return static_cast<double>(f.asFloat());
 }
 
-std::optional<qint32> intOf(const Query &q, const char *name)
+std::optional<qint32> intOf(const Field &f)
 {
-    const Field f = q.fieldByName(QLatin1String(name));
     if (f.isNull())
         return std::nullopt;
     return static_cast<qint32>(f.asInteger());
+}
+
+// Position of a column the items must have; raises like fieldByName.
+int coluna(const Query &q, const char *name)
+{
+    const int i = q.indexOf(QLatin1String(name));
+    if (i < 0)
+        throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(QLatin1String(name)));
+    return i;
 }
 } // namespace
 
@@ -44,9 +51,11 @@ double ItemRow::falta() const
 QStringList itensDoPedido(const QString &numped)
 {
     return {
-        QStringLiteral("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
-                       "pedidoitens.qt,"),
-        QStringLiteral("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped"),
+        QStringLiteral(
+            "select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
+            "pedidoitens.qt,"),
+        QStringLiteral(
+            "cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped"),
         QStringLiteral(" from pedidoitens,cadprod"),
         QStringLiteral(" where pedidoitens.numped=") + numped,
         QStringLiteral(" and pedidoitens.codprod=cadprod.codprod"),
@@ -83,25 +92,36 @@ void MemTable::load(Query &items)
 {
     EmptyDataSet();
     QVector<ItemRow> rows;
-    for (items.first(); !items.eof(); items.next()) {
-        ItemRow r;
-        r.codItem = intOf(items, "coditem");
-        r.codprod = intOf(items, "codprod");
-        r.descricao = items.fieldByName(QStringLiteral("descricao")).asString();
-        r.qtVendida = floatOf(items, "qt");
-        r.QtOrig = r.qtVendida;
-        r.qt = floatOf(items, "qtestoque");
-        r.pcusto = floatOf(items, "pcusto");
-        r.punit = floatOf(items, "punit");
-        r.codcli = intOf(items, "codcli");
-        r.numped = intOf(items, "numped");
-        r.codfunc = items.fieldByName(QStringLiteral("codfunc")).asString().left(20);
-        r.descricao.truncate(100);
-        rows.append(r);
+    if (!items.isEmpty()) {
+        // Columns found once, not per row.
+        const int cCodItem = coluna(items, "coditem"), cCodProd = coluna(items, "codprod"),
+                  cDescricao = coluna(items, "descricao"), cQt = coluna(items, "qt"),
+                  cEstoque = coluna(items, "qtestoque"), cCusto = coluna(items, "pcusto"),
+                  cPunit = coluna(items, "punit"), cCodCli = coluna(items, "codcli"),
+                  cNumPed = coluna(items, "numped"), cCodFunc = coluna(items, "codfunc");
+        rows.reserve(items.recordCount());
+        for (int k = 0; k < items.recordCount(); ++k) {
+            ItemRow r;
+            r.codItem = intOf(items.fieldAt(k, cCodItem));
+            r.codprod = intOf(items.fieldAt(k, cCodProd));
+            r.descricao = items.fieldAt(k, cDescricao).asString();
+            r.qtVendida = floatOf(items.fieldAt(k, cQt));
+            r.QtOrig = r.qtVendida;
+            r.qt = floatOf(items.fieldAt(k, cEstoque));
+            r.pcusto = floatOf(items.fieldAt(k, cCusto));
+            r.punit = floatOf(items.fieldAt(k, cPunit));
+            r.codcli = intOf(items.fieldAt(k, cCodCli));
+            r.numped = intOf(items.fieldAt(k, cNumPed));
+            r.codfunc = items.fieldAt(k, cCodFunc).asString().left(20);
+            r.descricao.truncate(100);
+            rows.append(r);
+        }
+        items.moveTo(items.recordCount());
     }
     // The items query has no order; show the items as they were entered.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ItemRow &a, const ItemRow &b) { return a.codItem.value_or(0) < b.codItem.value_or(0); });
+    std::stable_sort(rows.begin(), rows.end(), [](const ItemRow &a, const ItemRow &b) {
+        return a.codItem.value_or(0) < b.codItem.value_or(0);
+    });
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -125,8 +145,9 @@ QString MemTable::qtVendidaProblem(int row, const QString &text) const
     if (!tryStrToFloat(text, value))
         return QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text);
     if (value < 0)
-        return QStringLiteral("A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido "
-                              "tem.\rPara cortar o item inteiro, informe 0.");
+        return QStringLiteral(
+            "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido "
+            "tem.\rPara cortar o item inteiro, informe 0.");
     const double max = maxQtVendida(m_rows.at(row));
     if (!std::isfinite(static_cast<double>(value)) || value > max)
         return QStringLiteral("A quantidade '%1' é grande demais para o pedido.\rInforme no máximo %2.")
