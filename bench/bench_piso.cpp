@@ -382,6 +382,7 @@ int main(int argc, char **argv)
             iguais = iguais && marca(adb) == c.referencia;
         }
 
+        copiaNova(adb, nomes); // every order pending again
         {
             Query qryLista(conn);
             double t0 = now();

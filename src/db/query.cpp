@@ -287,10 +287,8 @@ QMetaType::Type columnType(const MYSQL_FIELD &f)
     }
 }
 
-[[noreturn]] void raise(Connection &conn, MYSQL *my)
+[[noreturn]] void raise(Connection &conn, int code, QString text)
 {
-    const int code = int(mysql_errno(my));
-    QString text = QString::fromUtf8(mysql_error(my));
     if (DatabaseError::isConnectionLost(code)) {
         conn.markLost();
         text = QStringLiteral("A conexão com o banco de dados caiu ou o servidor não respondeu a tempo.\r"
@@ -298,6 +296,11 @@ QMetaType::Type columnType(const MYSQL_FIELD &f)
                    .arg(text);
     }
     throw DatabaseError(text, code);
+}
+
+[[noreturn]] void raise(Connection &conn, MYSQL *my)
+{
+    raise(conn, int(mysql_errno(my)), QString::fromUtf8(mysql_error(my)));
 }
 
 void appendNumber(QByteArray &out, const QVariant &v)
@@ -479,24 +482,25 @@ void Query::run(bool wantRows)
             for (unsigned int i = 0; i < columns; ++i) {
                 if (row[i])
                     m_data.append(row[i], qsizetype(lengths[i]));
-                if (quint64(m_data.size()) > std::numeric_limits<quint32>::max()) {
-                    mysql_free_result(res);
-                    close();
-                    throw DatabaseError(
-                        QStringLiteral("O resultado da consulta é grande demais para a memória."));
-                }
                 m_ends.push_back(quint32(m_data.size()));
                 m_nulls.push_back(row[i] == nullptr);
             }
+            // Offsets are 32 bits: a result past 4 GB would wrap them.
+            if (quint64(m_data.size()) > std::numeric_limits<quint32>::max()) {
+                mysql_free_result(res);
+                close();
+                throw DatabaseError(
+                    QStringLiteral("O resultado da consulta é grande demais para a memória."));
+            }
             ++m_rowCount;
         }
-        const bool failed = mysql_errno(my) != 0;
+        // A row that never came (a dropped connection) ends the loop too.
+        const int code = int(mysql_errno(my));
+        const QString error = code ? QString::fromUtf8(mysql_error(my)) : QString();
         mysql_free_result(res);
-        if (failed) {
-            const int code = int(mysql_errno(my));
+        if (code) {
             close();
-            if (code)
-                raise(m_conn, my);
+            raise(m_conn, code, error);
         }
         m_rowsAffected = m_rowCount;
         m_active = true;

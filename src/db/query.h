@@ -104,6 +104,7 @@ public:
     int indexOf(const QString &name) const;
     Field fieldByName(const QString &name) const;
     Field field(int index) const;
+    QMetaType::Type fieldType(int column) const { return m_types.at(column); }
     // Any row without moving the cursor (grids); outside the rows, a null field.
     Field fieldAt(int row, int column) const;
 
