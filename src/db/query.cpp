@@ -563,6 +563,18 @@ QVariant Query::cell(int row, int column) const
     }
 }
 
+bool Query::nullAt(int row, int column) const
+{
+    return m_nulls[std::size_t(row) * std::size_t(m_names.size()) + std::size_t(column)];
+}
+
+QByteArrayView Query::rawAt(int row, int column) const
+{
+    const std::size_t i = std::size_t(row) * std::size_t(m_names.size()) + std::size_t(column);
+    const quint32 begin = i ? m_ends[i - 1] : 0;
+    return QByteArrayView(m_data.constData() + begin, qsizetype(m_ends[i] - begin));
+}
+
 QString Query::formatOfColumn(int column) const
 {
     return m_columnFormats.value(column);

@@ -105,6 +105,10 @@ public:
     Field fieldByName(const QString &name) const;
     Field field(int index) const;
     QMetaType::Type fieldType(int column) const { return m_types.at(column); }
+    // A cell as the server sent it, for readers that parse many rows; the view
+    // lives until the query is re-run or closed.
+    bool nullAt(int row, int column) const;
+    QByteArrayView rawAt(int row, int column) const;
     // Any row without moving the cursor (grids); outside the rows, a null field.
     Field fieldAt(int row, int column) const;
 

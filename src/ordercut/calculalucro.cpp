@@ -119,7 +119,7 @@ CadastrosLucro::CadastrosLucro(Connection &conn, const QStringList &produtos, co
         q.open();
         const int i = q.indexOf(coluna);
         for (int r = 0; r < q.recordCount(); ++r)
-            linhas.insert(q.fieldAt(r, i).asInteger(), r);
+            linhas.insert(q.fieldAt(r, i).asInteger(), r); // codes are keys: one row each
     };
     le(m_produtos, QStringLiteral("cadprod"), QStringLiteral("codprod"), produtos, m_linhaProduto);
     le(m_vendedores, QStringLiteral("cadfunc"), QStringLiteral("codfunc"), vendedores, m_linhaVendedor);

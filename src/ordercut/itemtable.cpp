@@ -9,23 +9,52 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace ravelo {
 
 namespace {
-std::optional<double> floatOf(const Field &f)
+// Numbers straight from the server's text, the way Field reads them (through
+// the 80-bit value for decimals); anything unusual goes through Field itself.
+std::optional<double> floatOf(const Query &q, int row, int column)
 {
-    if (f.isNull())
+    if (q.nullAt(row, column))
         return std::nullopt;
-    return static_cast<double>(f.asFloat());
+    const QByteArrayView raw = q.rawAt(row, column);
+    if (q.fieldType(column) == QMetaType::Double && !raw.isEmpty() && raw.size() < 64) {
+        char text[64];
+        std::memcpy(text, raw.data(), std::size_t(raw.size()));
+        text[raw.size()] = 0;
+        errno = 0;
+        char *end = nullptr;
+        const Extended v = std::strtold(text, &end);
+        if (end == text + raw.size() && errno != ERANGE && !std::isspace(static_cast<unsigned char>(text[0])))
+            return static_cast<double>(v);
+    }
+    return static_cast<double>(q.fieldAt(row, column).asFloat());
 }
 
-std::optional<qint32> intOf(const Field &f)
+std::optional<qint32> intOf(const Query &q, int row, int column)
 {
-    if (f.isNull())
+    if (q.nullAt(row, column))
         return std::nullopt;
-    return static_cast<qint32>(f.asInteger());
+    switch (q.fieldType(column)) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        bool ok = false;
+        const qint64 v = q.rawAt(row, column).toLongLong(&ok);
+        if (ok)
+            return static_cast<qint32>(v);
+        break;
+    }
+    default:
+        break;
+    }
+    return static_cast<qint32>(q.fieldAt(row, column).asInteger());
 }
 
 // Position of a column the items must have; raises like fieldByName.
@@ -102,26 +131,28 @@ void MemTable::load(Query &items)
         rows.reserve(items.recordCount());
         for (int k = 0; k < items.recordCount(); ++k) {
             ItemRow r;
-            r.codItem = intOf(items.fieldAt(k, cCodItem));
-            r.codprod = intOf(items.fieldAt(k, cCodProd));
+            r.codItem = intOf(items, k, cCodItem);
+            r.codprod = intOf(items, k, cCodProd);
             r.descricao = items.fieldAt(k, cDescricao).asString();
-            r.qtVendida = floatOf(items.fieldAt(k, cQt));
+            r.qtVendida = floatOf(items, k, cQt);
             r.QtOrig = r.qtVendida;
-            r.qt = floatOf(items.fieldAt(k, cEstoque));
-            r.pcusto = floatOf(items.fieldAt(k, cCusto));
-            r.punit = floatOf(items.fieldAt(k, cPunit));
-            r.codcli = intOf(items.fieldAt(k, cCodCli));
-            r.numped = intOf(items.fieldAt(k, cNumPed));
+            r.qt = floatOf(items, k, cEstoque);
+            r.pcusto = floatOf(items, k, cCusto);
+            r.punit = floatOf(items, k, cPunit);
+            r.codcli = intOf(items, k, cCodCli);
+            r.numped = intOf(items, k, cNumPed);
             r.codfunc = items.fieldAt(k, cCodFunc).asString().left(20);
             r.descricao.truncate(100);
-            rows.append(r);
+            rows.append(std::move(r));
         }
         items.moveTo(items.recordCount());
     }
     // The items query has no order; show the items as they were entered.
-    std::stable_sort(rows.begin(), rows.end(), [](const ItemRow &a, const ItemRow &b) {
+    const auto porItem = [](const ItemRow &a, const ItemRow &b) {
         return a.codItem.value_or(0) < b.codItem.value_or(0);
-    });
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), porItem))
+        std::stable_sort(rows.begin(), rows.end(), porItem);
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
