@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +81,14 @@ double now()
         return e;
     }();
     return t.nsecsElapsed() / 1e6;
+}
+
+// CPU time of this thread: what the client itself spends, waits left out.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 long peakRss()
@@ -336,7 +345,7 @@ int main(int argc, char **argv)
         int itens;
         QByteArray atual, ingenua;
         QString referencia;
-        Serie ravelo, piso, pisoIngenuo;
+        Serie ravelo, piso, pisoIngenuo, cpu;
         int nAtual = 0, nIngenua = 0;
     };
     QVector<Corte> cortes;
@@ -367,10 +376,12 @@ int main(int argc, char **argv)
             const QVector<ItemRow> rows = carrega(conn, pedidoDoCorte(c.itens));
             Query qryEu(conn);
             ProcessaCorte corte(qryEu);
+            const double c0 = cpuMs();
             double t0 = now();
             corte.executar(rows, QString::number(pedidoDoCorte(c.itens)), QStringLiteral("BENCH'S \\ ção"),
                            QStringLiteral("1"));
             c.ravelo.v << now() - t0;
+            c.cpu.v << cpuMs() - c0;
             iguais = iguais && marca(adb) == c.referencia;
 
             copiaNova(adb, nomes);
@@ -431,8 +442,9 @@ int main(int argc, char **argv)
     linha("list of 20,000 orders vs raw fetch", listaR, listaP, "<= 1.3");
     linha("load of 2,000 items vs raw fetch", cargaR, cargaP, "<= 1.2");
     for (const Corte &c : cortes)
-        std::printf("statements per save of %d items: %d sent, %d before batching\n", c.itens, c.nAtual,
-                    c.nIngenua);
+        std::printf(
+            "save of %d items: %d statements sent, %d before batching; Ravelo's own CPU %.1f ms (median)\n",
+            c.itens, c.nAtual, c.nIngenua, c.cpu.mediana());
     std::printf("list rows: Ravelo %d, floor %d\n", linhasR, linhasP);
     const double heapR = mr.value("heap").toDouble(), heapP = mp.campos.value("heap").toDouble();
     std::printf(

@@ -4,7 +4,7 @@
  * floor fetch FILE   - runs the one statement of FILE, stores its result and
  *                      reads every row.
  * Connection from the environment: RAVELO_BENCH_HOST, RAVELO_TEST_DB_PORT,
- * RAVELO_BENCH_USER, RAVELO_TEST_DB_PASSWORD, RAVELO_BENCH_DB.
+ * RAVELO_BENCH_USER, RAVELO_TEST_DB_PASSWORD, RAVELO_BENCH_DB, RAVELO_BENCH_TIMEOUT.
  * Prints "ms=<elapsed>" and, for fetch, "rows=", "heap=" (bytes the stored
  * result holds) and "peak=" (growth of the peak resident size, bytes). */
 #include <mysql.h>
@@ -78,6 +78,13 @@ int main(int argc, char **argv)
         fail(NULL, "usage: floor replay|fetch FILE");
     text = slurp(argv[2], &size);
     my = mysql_init(NULL);
+    /* RAVELO_BENCH_TIMEOUT: the read and write time-outs Ravelo's connection
+     * sets; with them the library waits in poll() before every read. */
+    if (getenv("RAVELO_BENCH_TIMEOUT")) {
+        unsigned t = (unsigned)atoi(getenv("RAVELO_BENCH_TIMEOUT"));
+        mysql_optionsv(my, MYSQL_OPT_READ_TIMEOUT, &t);
+        mysql_optionsv(my, MYSQL_OPT_WRITE_TIMEOUT, &t);
+    }
     if (!mysql_real_connect(my, env("RAVELO_BENCH_HOST", "127.0.0.1"), env("RAVELO_BENCH_USER", "root"),
                             getenv("RAVELO_TEST_DB_PASSWORD"), env("RAVELO_BENCH_DB", ""),
                             (unsigned)atoi(env("RAVELO_TEST_DB_PORT", "3306")), NULL, 0))

@@ -20,21 +20,47 @@ namespace ravelo {
 namespace {
 // Numbers straight from the server's text, the way Field reads them (through
 // the 80-bit value for decimals); anything unusual goes through Field itself.
+// A plain decimal "-123.4500" with at most 19 digits: its digits and scale are
+// exact in extended precision, so one division rounds it exactly as strtold
+// would. False for anything else.
+bool decimalSimples(QByteArrayView raw, Extended &out)
+{
+    qsizetype i = 0;
+    const bool negativo = !raw.isEmpty() && raw[0] == '-';
+    if (negativo)
+        ++i;
+    quint64 digitos = 0;
+    int contados = 0, escala = 0;
+    bool ponto = false;
+    for (; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '.' && !ponto) {
+            ponto = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++contados > 19)
+            return false;
+        digitos = digitos * 10 + quint64(c - '0');
+        if (ponto)
+            ++escala;
+    }
+    if (contados == 0 || (ponto && escala == 0))
+        return false;
+    Extended divisor = 1;
+    for (int k = 0; k < escala; ++k)
+        divisor *= 10;
+    const Extended v = static_cast<Extended>(digitos) / divisor;
+    out = negativo ? -v : v;
+    return true;
+}
+
 std::optional<double> floatOf(const Query &q, int row, int column)
 {
     if (q.nullAt(row, column))
         return std::nullopt;
-    const QByteArrayView raw = q.rawAt(row, column);
-    if (q.fieldType(column) == QMetaType::Double && !raw.isEmpty() && raw.size() < 64) {
-        char text[64];
-        std::memcpy(text, raw.data(), std::size_t(raw.size()));
-        text[raw.size()] = 0;
-        errno = 0;
-        char *end = nullptr;
-        const Extended v = std::strtold(text, &end);
-        if (end == text + raw.size() && errno != ERANGE && !std::isspace(static_cast<unsigned char>(text[0])))
-            return static_cast<double>(v);
-    }
+    Extended v = 0;
+    if (q.fieldType(column) == QMetaType::Double && decimalSimples(q.rawAt(row, column), v))
+        return static_cast<double>(v);
     return static_cast<double>(q.fieldAt(row, column).asFloat());
 }
 

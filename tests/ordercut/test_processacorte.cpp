@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 
 #include <thread>
 
@@ -187,6 +188,35 @@ TEST_F(ProcessaCorteTest, StatementOrderForOneRowWithPoints)
     EXPECT_EQ(log[10], "update cadprod set qtestoque=qtestoque+:qt\nwhere codprod=1");
     // The user's name never reaches a statement's text.
     EXPECT_FALSE(log.join("").contains("NEIL"));
+}
+
+// The editor reads the numbers of many rows straight from the server's text:
+// every one must equal what the query's own field gives, to the last bit.
+TEST_F(ProcessaCorteTest, LoadedNumbersEqualTheFieldsReading)
+{
+    const char *const valores[] = {
+        "0.1",     "0.0001", "99999999999999.9999", "-1234.5678", "0.3333", "2.675", "1e-4",
+        "-0.0001", "7",      "123456.7891"};
+    exec("DELETE FROM pedidoitens");
+    int item = 100;
+    for (const char *v : valores)
+        exec(QStringLiteral(
+                 "INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) "
+                 "VALUES (%1, 500, 1, 9, 1, %2, %2, 0)")
+                 .arg(++item)
+                 .arg(QLatin1String(v)));
+    const auto rows = load(conn(), 500);
+    Query q(conn());
+    q.setSQL({QStringLiteral("select qt from pedidoitens where numped = 500 order by coditem")});
+    q.open();
+    ASSERT_EQ(rows.size(), q.recordCount());
+    for (const ItemRow &r : rows) {
+        const double esperado = static_cast<double>(q.fieldByName(QStringLiteral("qt")).asFloat());
+        EXPECT_EQ(std::memcmp(&*r.qtVendida, &esperado, sizeof esperado), 0)
+            << q.fieldByName("qt").asString().toStdString();
+        EXPECT_EQ(*r.punit, esperado);
+        q.next();
+    }
 }
 
 // Each statement is one round trip: nothing is prepared on the server, and the
