@@ -363,7 +363,7 @@ int main(int argc, char **argv)
         cortes << c;
     }
 
-    Serie listaR, listaP, cargaR, cargaP;
+    Serie listaR, listaP, cargaR, cargaP, cargaAberta;
     const QByteArray listaSql = PedidosPendentes::listStatement().join('\n').toUtf8();
     const int numpedCarga = pedidoDoCorte(2000);
     const QByteArray cargaSql = itensDoPedido(QString::number(numpedCarga)).join('\n').toUtf8();
@@ -413,6 +413,7 @@ int main(int argc, char **argv)
             double t0 = now();
             qryVer.setSQL(itensDoPedido(QString::number(numpedCarga)));
             qryVer.open();
+            cargaAberta.v << now() - t0;
             table.load(qryVer);
             cargaR.v << now() - t0;
         }
@@ -445,6 +446,9 @@ int main(int argc, char **argv)
         std::printf(
             "save of %d items: %d statements sent, %d before batching; Ravelo's own CPU %.1f ms (median)\n",
             c.itens, c.nAtual, c.nIngenua, c.cpu.mediana());
+    std::printf(
+        "load of 2,000 items: the query alone %.2f ms, the editor's rows built from it %.2f ms (medians)\n",
+        cargaAberta.mediana(), cargaR.mediana() - cargaAberta.mediana());
     std::printf("list rows: Ravelo %d, floor %d\n", linhasR, linhasP);
     const double heapR = mr.value("heap").toDouble(), heapP = mp.campos.value("heap").toDouble();
     std::printf(

@@ -64,6 +64,29 @@ std::optional<double> floatOf(const Query &q, int row, int column)
     return static_cast<double>(q.fieldAt(row, column).asFloat());
 }
 
+// Text of a character or integer column, as Field::asString gives it.
+QString textOf(const Query &q, int row, int column)
+{
+    if (q.nullAt(row, column))
+        return QString();
+    const QByteArrayView raw = q.rawAt(row, column);
+    switch (q.fieldType(column)) {
+    case QMetaType::QString:
+        return QString::fromUtf8(raw);
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        bool ok = false;
+        const qint64 v = raw.toLongLong(&ok);
+        if (ok)
+            return QString::number(v);
+        break;
+    }
+    default:
+        break;
+    }
+    return q.fieldAt(row, column).asString();
+}
+
 std::optional<qint32> intOf(const Query &q, int row, int column)
 {
     if (q.nullAt(row, column))
@@ -159,7 +182,7 @@ void MemTable::load(Query &items)
             ItemRow r;
             r.codItem = intOf(items, k, cCodItem);
             r.codprod = intOf(items, k, cCodProd);
-            r.descricao = items.fieldAt(k, cDescricao).asString();
+            r.descricao = textOf(items, k, cDescricao);
             r.qtVendida = floatOf(items, k, cQt);
             r.QtOrig = r.qtVendida;
             r.qt = floatOf(items, k, cEstoque);
@@ -167,7 +190,7 @@ void MemTable::load(Query &items)
             r.punit = floatOf(items, k, cPunit);
             r.codcli = intOf(items, k, cCodCli);
             r.numped = intOf(items, k, cNumPed);
-            r.codfunc = items.fieldAt(k, cCodFunc).asString().left(20);
+            r.codfunc = textOf(items, k, cCodFunc).left(20);
             r.descricao.truncate(100);
             rows.append(std::move(r));
         }
