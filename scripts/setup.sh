@@ -7,7 +7,8 @@ PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql
       mariadb-server mariadb-client libcurl4-openssl-dev libgtest-dev libgmock-dev
       xvfb xauth xdotool imagemagick poppler-utils python3-pyftpdlib fonts-dejavu-core
       qt6-translations-l10n fonts-wine
-      fonts-liberation cups printer-driver-cups-pdf libcups2-dev python3-aiosmtpd)
+      fonts-liberation cups printer-driver-cups-pdf libcups2-dev python3-aiosmtpd
+      libmariadb-dev)
 
 missing=()
 for p in "${PKGS[@]}"; do

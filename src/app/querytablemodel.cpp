@@ -24,7 +24,10 @@ int QueryTableModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() || !m_query.active() ? 0 : m_query.recordCount();
 }
 
-int QueryTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+int QueryTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
 
 QVariant QueryTableModel::data(const QModelIndex &index, int role) const
 {
@@ -33,12 +36,15 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
     const int fi = m_fieldIndex.value(index.column(), -1);
     if (fi < 0)
         return {};
-    const Field f = m_query.fieldAt(index.row(), fi);
+    // Cells are formatted here, when shown, from the query's raw rows.
     switch (role) {
     case Qt::DisplayRole:
-        return f.displayText();
-    case Qt::TextAlignmentRole:
-        return f.isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return m_query.fieldAt(index.row(), fi).displayText();
+    case Qt::TextAlignmentRole: {
+        const Field tipo(QString(), m_query.fieldType(fi), QVariant());
+        return tipo.isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     default:
         return {};
     }

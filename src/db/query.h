@@ -8,7 +8,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace ravelo {
 
@@ -18,7 +20,10 @@ class Connection;
 class Field {
 public:
     Field(QString name, QMetaType::Type type, QVariant value, QString displayFormat = {})
-        : m_name(std::move(name)), m_type(type), m_value(std::move(value)), m_displayFormat(std::move(displayFormat)) {}
+        : m_name(std::move(name)), m_type(type), m_value(std::move(value)),
+          m_displayFormat(std::move(displayFormat))
+    {
+    }
 
     QString name() const { return m_name; }
     QMetaType::Type type() const { return m_type; }
@@ -47,7 +52,10 @@ private:
 };
 
 // A statement built line by line, run with open() (rows) or execSQL() (no rows).
-// The result is read completely into memory, so first()/locate() work.
+// One round trip per statement: bound values are escaped by the client library
+// into the text, never prepared on the server. The result is read completely
+// into memory as the server's bytes, one buffer for all cells, and becomes
+// typed values only when a field is read; so first()/locate() work.
 class Query {
 public:
     explicit Query(Connection &conn);
@@ -77,9 +85,9 @@ public:
     void setPrepared(bool on) { m_prepared = on; }
 
     // Navigation over the rows of the last open().
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    bool eof() const { return m_row >= m_rows.size(); }
+    int recordCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
+    bool eof() const { return m_row >= m_rowCount; }
     int recNo() const { return m_row; }
     void first() { m_row = 0; }
     void next();
@@ -96,22 +104,41 @@ public:
     int indexOf(const QString &name) const;
     Field fieldByName(const QString &name) const;
     Field field(int index) const;
-    // Any row without moving the cursor (grids).
+    QMetaType::Type fieldType(int column) const { return m_types.at(column); }
+    // A cell as the server sent it, for readers that parse many rows; the view
+    // lives until the query is re-run or closed.
+    bool nullAt(int row, int column) const;
+    QByteArrayView rawAt(int row, int column) const;
+    // Any row without moving the cursor (grids); outside the rows, a null field.
     Field fieldAt(int row, int column) const;
 
     // Display format of a floating-point column, kept across re-opens.
     void setDisplayFormat(const QString &fieldName, const QString &format);
     QString displayFormatOf(const QString &fieldName) const;
 
+    // The statement as sent: bound values replaced by escaped literals.
+    // escape quotes a text for the session (the driver's own escaping).
+    static QByteArray compose(const QString &statement, const QVector<QPair<QString, QVariant>> &params,
+                              const std::function<QByteArray(const QByteArray &)> &escape);
+
 private:
     void run(bool wantRows);
+    QVariant cell(int row, int column) const;
+    QString formatOfColumn(int column) const;
 
     Connection &m_conn;
     QStringList m_sql;
     QVector<QPair<QString, QVariant>> m_params;
     QStringList m_names;
     QVector<QMetaType::Type> m_types;
-    QVector<QVector<QVariant>> m_rows;
+    QVector<bool> m_bitColumns;
+    QVector<QString> m_columnFormats;
+    // Cells row after row: bytes in m_data, cell i ends at m_ends[i] (it starts
+    // where cell i-1 ends); m_nulls[i] marks a NULL.
+    QByteArray m_data;
+    std::vector<quint32> m_ends;
+    std::vector<bool> m_nulls;
+    int m_rowCount = 0;
     QHash<QString, QString> m_displayFormats;
     int m_row = 0;
     int m_rowsAffected = 0;

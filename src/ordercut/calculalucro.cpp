@@ -6,6 +6,7 @@
 #include "modelo/textohelpers.h"
 
 #include <array>
+#include <set>
 
 namespace ravelo {
 
@@ -19,8 +20,23 @@ Currency porTexto(const QString &texto)
     return Currency::fromFloat(strToFloatDef(texto, 0));
 }
 
+// One row of a lookup, or none (every column reads as null).
+struct Linha {
+    const Query &q;
+    int row; // -1: no row
+
+    Field fieldByName(const QString &nome) const
+    {
+        const int i = q.indexOf(nome);
+        if (i < 0)
+            throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(nome));
+        return q.fieldAt(row, i);
+    }
+    bool isEmpty() const { return row < 0; }
+};
+
 // The column's value itself; a null here is an error the save must not pass over.
-Currency porValor(const Query &produto, const QString &coluna, const QString &codigo)
+Currency porValor(const Linha &produto, const QString &coluna, const QString &codigo)
 {
     const Field campo = produto.fieldByName(coluna);
     if (campo.isNull())
@@ -51,6 +67,17 @@ constexpr std::array<Imposto, 6> kImpostos{{
     {"percdebpiscofins", true},
 }};
 
+// A code as the lookups compare it; false when it is no plain number.
+bool codigoNumerico(const QString &texto, qint64 &out)
+{
+    bool ok = false;
+    out = SoNumeros(texto).toLongLong(&ok);
+    return ok;
+}
+
+ResultadoLucro calculaSobre(const Linha &qryProduto, const Linha &qryFuncionario, const QString &codigo,
+                            const QString &Punitario, const QString &Qt);
+
 } // namespace
 
 ResultadoLucro CalculaLucro(Connection &conn, const QString &CodigoProduto, const QString &Punitario,
@@ -65,6 +92,56 @@ ResultadoLucro CalculaLucro(Connection &conn, const QString &CodigoProduto, cons
     Query qryFuncionario(conn);
     qryFuncionario.add(QStringLiteral("select * from cadfunc where codfunc=") + SoNumeros(CodFunc));
     qryFuncionario.open();
+
+    return calculaSobre(Linha{qryProduto, qryProduto.isEmpty() ? -1 : 0},
+                        Linha{qryFuncionario, qryFuncionario.isEmpty() ? -1 : 0}, codigo, Punitario, Qt);
+}
+
+CadastrosLucro::CadastrosLucro(Connection &conn, const QStringList &produtos, const QStringList &vendedores)
+    : m_conn(conn), m_produtos(conn), m_vendedores(conn)
+{
+    // Reads only: the rows are the ones each item's own lookup would see.
+    auto le = [](Query &q, const QString &tabela, const QString &coluna, const QStringList &codigos,
+                 QHash<qint64, int> &linhas) {
+        std::set<qint64> unicos;
+        for (const QString &c : codigos) {
+            qint64 v = 0;
+            if (codigoNumerico(c, v))
+                unicos.insert(v);
+        }
+        if (unicos.empty())
+            return;
+        QStringList lista;
+        for (qint64 v : unicos)
+            lista << QString::number(v);
+        q.setSQL({QStringLiteral("select * from ") + tabela + QStringLiteral(" where ") + coluna +
+                  QStringLiteral(" in (") + lista.join(QLatin1Char(',')) + QStringLiteral(")")});
+        q.open();
+        const int i = q.indexOf(coluna);
+        for (int r = 0; r < q.recordCount(); ++r)
+            linhas.insert(q.fieldAt(r, i).asInteger(), r); // codes are keys: one row each
+    };
+    le(m_produtos, QStringLiteral("cadprod"), QStringLiteral("codprod"), produtos, m_linhaProduto);
+    le(m_vendedores, QStringLiteral("cadfunc"), QStringLiteral("codfunc"), vendedores, m_linhaVendedor);
+}
+
+ResultadoLucro CadastrosLucro::calcula(const QString &CodigoProduto, const QString &Punitario,
+                                       const QString &Qt, const QString &CodFunc) const
+{
+    qint64 produto = 0, vendedor = 0;
+    if (!codigoNumerico(CodigoProduto, produto) || !codigoNumerico(CodFunc, vendedor) ||
+        !m_produtos.active() || !m_vendedores.active())
+        return CalculaLucro(m_conn, CodigoProduto, Punitario, Qt, CodFunc);
+    return calculaSobre(Linha{m_produtos, m_linhaProduto.value(produto, -1)},
+                        Linha{m_vendedores, m_linhaVendedor.value(vendedor, -1)}, SoNumeros(CodigoProduto),
+                        Punitario, Qt);
+}
+
+namespace {
+
+ResultadoLucro calculaSobre(const Linha &qryProduto, const Linha &qryFuncionario, const QString &codigo,
+                            const QString &Punitario, const QString &Qt)
+{
 
     const Currency PrecoInterno = porTexto(Punitario);
     const Currency PrecoConcorrente =
@@ -144,5 +221,7 @@ ResultadoLucro CalculaLucro(Connection &conn, const QString &CodigoProduto, cons
     }
     return r;
 }
+
+} // namespace
 
 } // namespace ravelo

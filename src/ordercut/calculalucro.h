@@ -2,7 +2,11 @@
 
 #include "core/money.h"
 
+#include "db/query.h"
+
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace ravelo {
 
@@ -28,5 +32,26 @@ struct ResultadoLucro {
 // tax or cost column is missing.
 ResultadoLucro CalculaLucro(Connection &conn, const QString &CodigoProduto, const QString &Punitario,
                             const QString &Qt, const QString &CodFunc);
+
+// The same figures for many items, with the product and seller rows read once:
+// one statement for all the products and one for all the sellers named at
+// construction. calcula() gives exactly what CalculaLucro gives, errors
+// included; a code that cannot be read in bulk is looked up on its own.
+class CadastrosLucro final {
+public:
+    CadastrosLucro(Connection &conn, const QStringList &produtos, const QStringList &vendedores);
+    CadastrosLucro(const CadastrosLucro &) = delete;
+    CadastrosLucro &operator=(const CadastrosLucro &) = delete;
+
+    ResultadoLucro calcula(const QString &CodigoProduto, const QString &Punitario, const QString &Qt,
+                           const QString &CodFunc) const;
+
+private:
+    Connection &m_conn;
+    Query m_produtos;
+    Query m_vendedores;
+    QHash<qint64, int> m_linhaProduto;  // code -> row of m_produtos
+    QHash<qint64, int> m_linhaVendedor; // code -> row of m_vendedores
+};
 
 } // namespace ravelo

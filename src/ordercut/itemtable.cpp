@@ -9,25 +9,110 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace ravelo {
 
 namespace {
-std::optional<double> floatOf(const Query &q, const char *name)
+// Numbers straight from the server's text, the way Field reads them (through
+// the 80-bit value for decimals); anything unusual goes through Field itself.
+// A plain decimal "-123.4500" with at most 19 digits: its digits and scale are
+// exact in extended precision, so one division rounds it exactly as strtold
+// would. False for anything else.
+bool decimalSimples(QByteArrayView raw, Extended &out)
 {
-    const Field f = q.fieldByName(QLatin1String(name));
-    if (f.isNull())
-        return std::nullopt;
-    return static_cast<double>(f.asFloat());
+    qsizetype i = 0;
+    const bool negativo = !raw.isEmpty() && raw[0] == '-';
+    if (negativo)
+        ++i;
+    quint64 digitos = 0;
+    int contados = 0, escala = 0;
+    bool ponto = false;
+    for (; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '.' && !ponto) {
+            ponto = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++contados > 19)
+            return false;
+        digitos = digitos * 10 + quint64(c - '0');
+        if (ponto)
+            ++escala;
+    }
+    if (contados == 0 || (ponto && escala == 0))
+        return false;
+    Extended divisor = 1;
+    for (int k = 0; k < escala; ++k)
+        divisor *= 10;
+    const Extended v = static_cast<Extended>(digitos) / divisor;
+    out = negativo ? -v : v;
+    return true;
 }
 
-std::optional<qint32> intOf(const Query &q, const char *name)
+std::optional<double> floatOf(const Query &q, int row, int column)
 {
-    const Field f = q.fieldByName(QLatin1String(name));
-    if (f.isNull())
+    if (q.nullAt(row, column))
         return std::nullopt;
-    return static_cast<qint32>(f.asInteger());
+    Extended v = 0;
+    if (q.fieldType(column) == QMetaType::Double && decimalSimples(q.rawAt(row, column), v))
+        return static_cast<double>(v);
+    return static_cast<double>(q.fieldAt(row, column).asFloat());
+}
+
+// Text of a character or integer column, as Field::asString gives it.
+QString textOf(const Query &q, int row, int column)
+{
+    if (q.nullAt(row, column))
+        return QString();
+    const QByteArrayView raw = q.rawAt(row, column);
+    switch (q.fieldType(column)) {
+    case QMetaType::QString:
+        return QString::fromUtf8(raw);
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        bool ok = false;
+        const qint64 v = raw.toLongLong(&ok);
+        if (ok)
+            return QString::number(v);
+        break;
+    }
+    default:
+        break;
+    }
+    return q.fieldAt(row, column).asString();
+}
+
+std::optional<qint32> intOf(const Query &q, int row, int column)
+{
+    if (q.nullAt(row, column))
+        return std::nullopt;
+    switch (q.fieldType(column)) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        bool ok = false;
+        const qint64 v = q.rawAt(row, column).toLongLong(&ok);
+        if (ok)
+            return static_cast<qint32>(v);
+        break;
+    }
+    default:
+        break;
+    }
+    return static_cast<qint32>(q.fieldAt(row, column).asInteger());
+}
+
+// Position of a column the items must have; raises like fieldByName.
+int coluna(const Query &q, const char *name)
+{
+    const int i = q.indexOf(QLatin1String(name));
+    if (i < 0)
+        throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(QLatin1String(name)));
+    return i;
 }
 } // namespace
 
@@ -44,9 +129,11 @@ double ItemRow::falta() const
 QStringList itensDoPedido(const QString &numped)
 {
     return {
-        QStringLiteral("select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
-                       "pedidoitens.qt,"),
-        QStringLiteral("cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped"),
+        QStringLiteral(
+            "select pedidoitens.coditem,pedidoitens.codfunc,pedidoitens.codcli,pedidoitens.codprod,"
+            "pedidoitens.qt,"),
+        QStringLiteral(
+            "cadprod.descricao,cadprod.qtestoque,cadprod.pcusto,pedidoitens.punit,pedidoitens.numped"),
         QStringLiteral(" from pedidoitens,cadprod"),
         QStringLiteral(" where pedidoitens.numped=") + numped,
         QStringLiteral(" and pedidoitens.codprod=cadprod.codprod"),
@@ -83,25 +170,38 @@ void MemTable::load(Query &items)
 {
     EmptyDataSet();
     QVector<ItemRow> rows;
-    for (items.first(); !items.eof(); items.next()) {
-        ItemRow r;
-        r.codItem = intOf(items, "coditem");
-        r.codprod = intOf(items, "codprod");
-        r.descricao = items.fieldByName(QStringLiteral("descricao")).asString();
-        r.qtVendida = floatOf(items, "qt");
-        r.QtOrig = r.qtVendida;
-        r.qt = floatOf(items, "qtestoque");
-        r.pcusto = floatOf(items, "pcusto");
-        r.punit = floatOf(items, "punit");
-        r.codcli = intOf(items, "codcli");
-        r.numped = intOf(items, "numped");
-        r.codfunc = items.fieldByName(QStringLiteral("codfunc")).asString().left(20);
-        r.descricao.truncate(100);
-        rows.append(r);
+    if (!items.isEmpty()) {
+        // Columns found once, not per row.
+        const int cCodItem = coluna(items, "coditem"), cCodProd = coluna(items, "codprod"),
+                  cDescricao = coluna(items, "descricao"), cQt = coluna(items, "qt"),
+                  cEstoque = coluna(items, "qtestoque"), cCusto = coluna(items, "pcusto"),
+                  cPunit = coluna(items, "punit"), cCodCli = coluna(items, "codcli"),
+                  cNumPed = coluna(items, "numped"), cCodFunc = coluna(items, "codfunc");
+        rows.reserve(items.recordCount());
+        for (int k = 0; k < items.recordCount(); ++k) {
+            ItemRow r;
+            r.codItem = intOf(items, k, cCodItem);
+            r.codprod = intOf(items, k, cCodProd);
+            r.descricao = textOf(items, k, cDescricao);
+            r.qtVendida = floatOf(items, k, cQt);
+            r.QtOrig = r.qtVendida;
+            r.qt = floatOf(items, k, cEstoque);
+            r.pcusto = floatOf(items, k, cCusto);
+            r.punit = floatOf(items, k, cPunit);
+            r.codcli = intOf(items, k, cCodCli);
+            r.numped = intOf(items, k, cNumPed);
+            r.codfunc = textOf(items, k, cCodFunc).left(20);
+            r.descricao.truncate(100);
+            rows.append(std::move(r));
+        }
+        items.moveTo(items.recordCount());
     }
     // The items query has no order; show the items as they were entered.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ItemRow &a, const ItemRow &b) { return a.codItem.value_or(0) < b.codItem.value_or(0); });
+    const auto porItem = [](const ItemRow &a, const ItemRow &b) {
+        return a.codItem.value_or(0) < b.codItem.value_or(0);
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), porItem))
+        std::stable_sort(rows.begin(), rows.end(), porItem);
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -125,8 +225,9 @@ QString MemTable::qtVendidaProblem(int row, const QString &text) const
     if (!tryStrToFloat(text, value))
         return QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text);
     if (value < 0)
-        return QStringLiteral("A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido "
-                              "tem.\rPara cortar o item inteiro, informe 0.");
+        return QStringLiteral(
+            "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido "
+            "tem.\rPara cortar o item inteiro, informe 0.");
     const double max = maxQtVendida(m_rows.at(row));
     if (!std::isfinite(static_cast<double>(value)) || value > max)
         return QStringLiteral("A quantidade '%1' é grande demais para o pedido.\rInforme no máximo %2.")

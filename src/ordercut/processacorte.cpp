@@ -120,7 +120,8 @@ QStringList ProcessaCorte::travaProdutos(const QVector<ItemRow> &rows)
             QStringLiteral("order by codprod for update")};
 }
 
-void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, const QString &codUsuario)
+void ProcessaCorte::processaLinha(const ItemRow &r, const CadastrosLucro &cadastros, const QString &usuario,
+                                  const QString &codUsuario)
 {
     if (!r.qtVendida)
         throw ConversionError(
@@ -129,7 +130,7 @@ void ProcessaCorte::processaLinha(const ItemRow &r, const QString &usuario, cons
                 .arg(fieldText(r.codprod), r.descricao));
     Connection &conn = m_qryEu.connection();
     const ResultadoLucro lucro =
-        CalculaLucro(conn, fieldText(r.codprod), fieldText(r.punit), fieldText(r.qtVendida), r.codfunc);
+        cadastros.calcula(fieldText(r.codprod), fieldText(r.punit), fieldText(r.qtVendida), r.codfunc);
 
     m_qryEu.setSQL(*r.qtVendida <= 0 ? itemDelete(r) : itemUpdate(r, lucro));
     m_qryEu.execSQL();
@@ -239,10 +240,20 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
         m_qryEu.close();
     }
 
+    // The products and sellers of every changed item, read once for the whole save.
+    QStringList produtos, vendedores;
     for (const ItemRow &r : rows) {
         if (!r.changed())
             continue;
-        processaLinha(r, usuario, codUsuario);
+        produtos << fieldText(r.codprod);
+        vendedores << r.codfunc;
+    }
+    const CadastrosLucro cadastros(m_qryEu.connection(), produtos, vendedores);
+
+    for (const ItemRow &r : rows) {
+        if (!r.changed())
+            continue;
+        processaLinha(r, cadastros, usuario, codUsuario);
     }
 
     m_qryEu.setSQL(marcaPronto(pedido));

@@ -77,7 +77,8 @@ public:
 private:
     Result executarUmaVez(const QVector<ItemRow> &rows, const QString &numped, const QString &usuario,
                           const QString &codUsuario, int esperaSegundos);
-    void processaLinha(const ItemRow &row, const QString &usuario, const QString &codUsuario);
+    void processaLinha(const ItemRow &row, const CadastrosLucro &cadastros, const QString &usuario,
+                       const QString &codUsuario);
 
     Query &m_qryEu;
     QString m_mensagem;

@@ -128,7 +128,25 @@ TEST_F(CalculaLucroTest, CasosCalculados)
         produto(QStringLiteral("percomis,PerComissExt,%1").arg(c.colunas),
                 QStringLiteral("%1,%2,%3").arg(c.percomis, c.PerComissExt, c.valores));
         confere(CalculaLucro(conn(), "7", c.punit, c.qt, "3"), c.esperado);
+        // Read in bulk, with other codes beside: the same figures.
+        const CadastrosLucro lote(conn(), {"7", "8", "P-7"}, {"3", "9"});
+        confere(lote.calcula("7", c.punit, c.qt, "3"), c.esperado);
     }
+}
+
+TEST_F(CalculaLucroTest, LoteLeCadaTabelaUmaVez)
+{
+    produto("pcusto,percomis,PerComissExt", "6,5,3");
+    vendedor("I");
+    StatementLog::clear();
+    StatementLog::setEnabled(true);
+    const CadastrosLucro lote(conn(), {"7", "P-7", "0007", "12"}, {"3", "", "3"});
+    EXPECT_EQ(StatementLog::entries(), QStringList({"select * from cadprod where codprod in (7,12)",
+                                                    "select * from cadfunc where codfunc in (0,3)"}));
+    EXPECT_EQ(lote.calcula("P-7", "10,00", "2", "3").percomis.raw(), R("5"));
+    EXPECT_EQ(lote.calcula("7", "10,00", "2", "").percomis.raw(), R("3")); // no seller 0: external rate
+    EXPECT_THROW(lote.calcula("12", "10,00", "2", "3"), ConversionError);  // product not there
+    EXPECT_EQ(StatementLog::entries().size(), 2);
 }
 
 TEST_F(CalculaLucroTest, ConsultasUsamSoOsDigitosDosCodigos)
@@ -175,18 +193,22 @@ TEST_F(CalculaLucroTest, ErrosInterrompemOCalculo)
         vendedor("I");
         if (*c.colunas)
             produto(c.colunas, c.valores);
-        try {
-            CalculaLucro(conn(), "7", c.punit, c.qt, "3");
-            ADD_FAILURE() << "no error";
-        } catch (const FloatError &e) {
-            EXPECT_EQ(e.kind(), c.falha == Falha::DivisaoPorZero ? FloatError::Kind::DivideByZero
-                                                                 : FloatError::Kind::InvalidOperation);
-            EXPECT_NE(c.falha, Falha::Conversao);
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << e.message().toStdString();
-        } catch (const ConversionError &e) {
-            EXPECT_EQ(c.falha, Falha::Conversao);
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << e.message().toStdString();
-        }
+        for (const bool emLote : {false, true})
+            try {
+                if (emLote)
+                    CadastrosLucro(conn(), {"7"}, {"3"}).calcula("7", c.punit, c.qt, "3");
+                else
+                    CalculaLucro(conn(), "7", c.punit, c.qt, "3");
+                ADD_FAILURE() << "no error";
+            } catch (const FloatError &e) {
+                EXPECT_EQ(e.kind(), c.falha == Falha::DivisaoPorZero ? FloatError::Kind::DivideByZero
+                                                                     : FloatError::Kind::InvalidOperation);
+                EXPECT_NE(c.falha, Falha::Conversao);
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << e.message().toStdString();
+            } catch (const ConversionError &e) {
+                EXPECT_EQ(c.falha, Falha::Conversao);
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << e.message().toStdString();
+            }
     }
 }
 

@@ -6,11 +6,13 @@
 #include "support/dbfixture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 
 #include <thread>
 
@@ -27,7 +29,8 @@ protected:
         exec("DROP TRIGGER IF EXISTS falha_ruptura");
         applyShopFormats();
         exec("INSERT INTO cadfunc (codfunc, nome, tipovendedor) VALUES (1, 'ANA', 'I')");
-        exec("INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis, PerComissExt) "
+        exec("INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis, "
+             "PerComissExt) "
              "VALUES (1, 'ARROZ', 10, 6, 12.5, 5, 3), (2, 'FEIJAO', 2, 4, 10, 5, 3)");
         order(500, 1);
         order(501, 2);
@@ -47,8 +50,9 @@ protected:
         exec(QStringLiteral("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, vldesconto) "
                             "VALUES (%1, 'N', 9, 1, 1, 0)")
                  .arg(numped));
-        exec(QStringLiteral("INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) "
-                            "VALUES (%1, %3, 1, 9, 1, 5, 12.5, 62.5), (%2, %3, 1, 9, 2, 5, 10, 50)")
+        exec(QStringLiteral(
+                 "INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) "
+                 "VALUES (%1, %3, 1, 9, 1, 5, 12.5, 62.5), (%2, %3, 1, 9, 2, 5, 10, 50)")
                  .arg(firstItem * 10 + 1)
                  .arg(firstItem * 10 + 2)
                  .arg(numped));
@@ -90,9 +94,10 @@ TEST_F(ProcessaCorteTest, CutFiveToThree)
     EXPECT_EQ(num("SELECT vlcusto FROM pedidoitens WHERE coditem = 11"), "18.0000");
     EXPECT_EQ(num("SELECT vlcomissao FROM pedidoitens WHERE coditem = 11"), "0.6300"); // 5% of 12.50, rounded
     EXPECT_EQ(num("SELECT vltotal FROM pedido WHERE numped = 500"), "87.5000");
-    EXPECT_EQ(num("SELECT CONCAT(CodFilial, '|', CodProd, '|', CodCli, '|', Qt, '|', CodUsur, '|', Usuario, '|', "
-                  "NumPed, '|', VLUNIT, '|', Data = CURRENT_DATE) FROM ruptura"),
-              "1|1|9|2.0000|7|O'NEIL|500|12.5000|1");
+    EXPECT_EQ(
+        num("SELECT CONCAT(CodFilial, '|', CodProd, '|', CodCli, '|', Qt, '|', CodUsur, '|', Usuario, '|', "
+            "NumPed, '|', VLUNIT, '|', Data = CURRENT_DATE) FROM ruptura"),
+        "1|1|9|2.0000|7|O'NEIL|500|12.5000|1");
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
     EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
     EXPECT_EQ(num("SELECT qt FROM pedidoitens WHERE coditem = 12"), "5.0000"); // untouched
@@ -101,9 +106,9 @@ TEST_F(ProcessaCorteTest, CutFiveToThree)
 struct QtyCase {
     const char *name;
     double newQty;
-    const char *itemQt;    // "" when the item row is deleted
-    const char *ruptura;   // ruptura.Qt, "" when none
-    const char *estoque;   // product 1 stock afterwards (10 before)
+    const char *itemQt;  // "" when the item row is deleted
+    const char *ruptura; // ruptura.Qt, "" when none
+    const char *estoque; // product 1 stock afterwards (10 before)
 };
 
 class QuantityCases : public ProcessaCorteTest, public ::testing::WithParamInterface<QtyCase> {};
@@ -173,8 +178,8 @@ TEST_F(ProcessaCorteTest, StatementOrderForOneRowWithPoints)
                                   "select *", "select *", "update pedidoitens", " SELECT", "UPDATE pedido",
                                   "INSERT INTO", "update cadprod", "update pedido", "COMMIT"}));
     EXPECT_EQ(log[3], "select codprod from cadprod\nwhere codprod in (1)\norder by codprod for update");
-    EXPECT_EQ(log[4], "select * from cadprod where codprod=1");
-    EXPECT_EQ(log[5], "select * from cadfunc where codfunc=1");
+    EXPECT_EQ(log[4], "select * from cadprod where codprod in (1)");
+    EXPECT_EQ(log[5], "select * from cadfunc where codfunc in (1)");
     EXPECT_EQ(log[6], "update pedidoitens set \nqt=2.5,\nvlliq=round(2.5*12.5,2),\npercomissao=round(5,2)\n"
                       ",pcusto='6'\n,vlcusto=6*2.5\n,vllucro= round(14.6875,2)\n,perlucro= round(47,2)\n"
                       ",vllucroreal=round(16.25,2)\n,perlucroreal=round(52,2)\n,vlcomissao=round(0.625,2)\n"
@@ -183,6 +188,82 @@ TEST_F(ProcessaCorteTest, StatementOrderForOneRowWithPoints)
     EXPECT_EQ(log[10], "update cadprod set qtestoque=qtestoque+:qt\nwhere codprod=1");
     // The user's name never reaches a statement's text.
     EXPECT_FALSE(log.join("").contains("NEIL"));
+}
+
+// The editor reads the numbers of many rows straight from the server's text:
+// every one must equal what the query's own field gives, to the last bit.
+TEST_F(ProcessaCorteTest, LoadedNumbersEqualTheFieldsReading)
+{
+    const char *const valores[] = {
+        "0.1",     "0.0001", "99999999999999.9999", "-1234.5678", "0.3333", "2.675", "1e-4",
+        "-0.0001", "7",      "123456.7891"};
+    exec("DELETE FROM pedidoitens");
+    int item = 100;
+    for (const char *v : valores)
+        exec(QStringLiteral(
+                 "INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) "
+                 "VALUES (%1, 500, 1, 9, 1, %2, %2, 0)")
+                 .arg(++item)
+                 .arg(QLatin1String(v)));
+    const auto rows = load(conn(), 500);
+    Query q(conn());
+    q.setSQL({QStringLiteral("select qt from pedidoitens where numped = 500 order by coditem")});
+    q.open();
+    ASSERT_EQ(rows.size(), q.recordCount());
+    for (const ItemRow &r : rows) {
+        const double esperado = static_cast<double>(q.fieldByName(QStringLiteral("qt")).asFloat());
+        EXPECT_EQ(std::memcmp(&*r.qtVendida, &esperado, sizeof esperado), 0)
+            << q.fieldByName("qt").asString().toStdString();
+        EXPECT_EQ(*r.punit, esperado);
+        q.next();
+    }
+}
+
+// Each statement is one round trip: nothing is prepared on the server, and the
+// products and sellers are read once for the whole save, not once per item.
+TEST_F(ProcessaCorteTest, SaveSendsEveryStatementAsTextAndReadsTheLookupsOnce)
+{
+    exec("INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis, PerComissExt) "
+         "SELECT seq + 10, 'P', 5, 1, 2, 1, 1 FROM seq_1_to_20");
+    exec("INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) "
+         "SELECT 100 + seq, 500, 1, 9, seq + 10, 4, 3, 12 FROM seq_1_to_20");
+    auto rows = load(conn(), 500);
+    ASSERT_EQ(rows.size(), 22);
+    for (ItemRow &r : rows)
+        r.qtVendida = 1;
+    // All four counters in one statement, which itself counts as one select.
+    const auto counters = [] {
+        QSqlQuery q(conn().database());
+        EXPECT_TRUE(q.exec("SELECT SUM(IF(VARIABLE_NAME = 'COM_STMT_PREPARE', VARIABLE_VALUE, 0)),"
+                           " SUM(IF(VARIABLE_NAME = 'COM_STMT_EXECUTE', VARIABLE_VALUE, 0)),"
+                           " SUM(IF(VARIABLE_NAME = 'COM_STMT_CLOSE', VARIABLE_VALUE, 0)),"
+                           " SUM(IF(VARIABLE_NAME = 'COM_SELECT', VARIABLE_VALUE, 0))"
+                           " FROM information_schema.SESSION_STATUS"))
+            << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.next());
+        QVector<qint64> v;
+        for (int i = 0; i < 4; ++i)
+            v << q.value(i).toLongLong();
+        return v;
+    };
+    const QVector<qint64> before = counters();
+    StatementLog::setEnabled(true);
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    const QVector<qint64> after = counters();
+    EXPECT_EQ(after[0] - before[0], 0) << "prepared";
+    EXPECT_EQ(after[1] - before[1], 0) << "executed";
+    EXPECT_EQ(after[2] - before[2], 0) << "closed";
+    // The order row, the stock lock, the two lookups and the re-total's read
+    // per item: every select the server saw is one in the statement log.
+    const qint64 selects = after[3] - before[3] - 1;
+    const QStringList log = StatementLog::entries();
+    EXPECT_EQ(
+        selects,
+        log.filter(QRegularExpression("^\\s*select", QRegularExpression::CaseInsensitiveOption)).size());
+    EXPECT_EQ(log.filter("select * from cadprod").size(), 1);
+    EXPECT_EQ(log.filter("select * from cadfunc").size(), 1);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "22");
+    EXPECT_EQ(num("SELECT SUM(Usuario = 'O''NEIL') FROM ruptura"), "22");
 }
 
 TEST_F(ProcessaCorteTest, EmptiedQuantityStopsTheSaveAndWritesNothing)
