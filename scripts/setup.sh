@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Ravelo needs to build, test and run, from Debian packages only.
 # Idempotent: packages already installed are skipped.
+#   setup.sh            what the build, the tests and the demo need
+#   setup.sh PKG...     only the packages named
 set -euo pipefail
 
 PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
@@ -9,6 +11,7 @@ PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql
       qt6-translations-l10n fonts-wine
       fonts-liberation cups printer-driver-cups-pdf libcups2-dev python3-aiosmtpd
       libmariadb-dev)
+(($#)) && PKGS=("$@")
 
 missing=()
 for p in "${PKGS[@]}"; do

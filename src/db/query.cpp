@@ -337,25 +337,8 @@ void appendNumber(QByteArray &out, const QVariant &v)
 
 bool isNumberVariant(const QVariant &v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
+    const auto t = static_cast<QMetaType::Type>(v.metaType().id());
+    return t == QMetaType::Bool || t == QMetaType::Long || t == QMetaType::ULong || isIntegerType(t) || isFloatType(t);
 }
 
 bool isNameStart(QChar c)
