@@ -85,6 +85,8 @@ TvuzOduver::~TvuzOduver()
     // No count may land on the list once the window goes.
     delete m_faltasAsync;
     m_faltasAsync = nullptr;
+    // The queries go before the widgets: a grid closing later must not ask them for rows.
+    m_grid->setModel(nullptr);
     if (vuzOduver == this)
         vuzOduver = nullptr;
 }
