@@ -88,6 +88,27 @@ int main(int argc, char **argv)
                     round + 1, qryLista.recordCount(), list, int(porPedido.size()), orders * itemsPerOrder,
                     count, list + count, int(geral.size()), all);
     }
+    // As the list window does it: the list, then FALTAS on a connection of their own.
+    FaltasEmSegundoPlano emSegundoPlano;
+    QHash<qint64, int> chegaram;
+    QObject::connect(&emSegundoPlano, &FaltasEmSegundoPlano::prontas,
+                     [&](const QHash<qint64, int> &f) { chegaram = f; });
+    for (int round = 0; round < 3; ++round) {
+        chegaram.clear();
+        QElapsedTimer t;
+        t.start();
+        PedidosPendentes::pesquisar(qryParamentro, qryLista);
+        emSegundoPlano.iniciar(conn.settings());
+        const double shown = t.nsecsElapsed() / 1e6;
+        if (!emSegundoPlano.aguardar(60000) || chegaram.isEmpty()) {
+            std::printf("round %d: FALTAS in the background did not arrive\n", round + 1);
+            return 1;
+        }
+        const double inPlace = t.nsecsElapsed() / 1e6;
+        std::printf("round %d, background FALTAS: list shown after %.1f ms; FALTAS of %d orders in place after "
+                    "%.1f ms\n",
+                    round + 1, shown, int(chegaram.size()), inPlace);
+    }
     run(conn, "DROP DATABASE ravelo_bench_faltas");
     return 0;
 }

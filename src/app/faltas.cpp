@@ -1,7 +1,15 @@
 #include "app/faltas.h"
 
 #include "core/errors.h"
+#include "db/connection.h"
 #include "db/query.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -140,6 +148,56 @@ QByteArray faltasCsv(const QVector<Faltas::Produto> &produtos)
                numero(p.estoque) + QLatin1Char(';') + numero(p.pedida) + QLatin1Char(';') + numero(p.falta) +
                QLatin1Char(';') + QString::number(p.pedidos) + QStringLiteral("\r\n");
     return QByteArrayLiteral("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+FaltasEmSegundoPlano::~FaltasEmSegundoPlano()
+{
+    cancelar();
+    for (auto &f : m_emCurso)
+        f.waitForFinished();
+}
+
+void FaltasEmSegundoPlano::iniciar(const ConnectionSettings &settings)
+{
+    const quint64 geracao = ++m_geracao;
+    m_emCurso.removeIf([](const auto &f) { return f.isFinished(); });
+    auto futuro = QtConcurrent::run([settings]() -> std::optional<QHash<qint64, int>> {
+        try {
+            // Made, used and dropped in this thread, as Qt SQL requires.
+            Connection conn(settings);
+            return Faltas(conn).porPedido();
+        } catch (const std::exception &e) {
+            // The list does without the column; the error carries no password.
+            qWarning("FALTAS não calculadas: %s", e.what());
+            return std::nullopt;
+        }
+    });
+    m_emCurso.append(futuro);
+    auto *watcher = new QFutureWatcher<std::optional<QHash<qint64, int>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, geracao] {
+        watcher->deleteLater();
+        if (geracao != m_geracao)
+            return; // a newer search or a cancel superseded it
+        m_entregue = geracao;
+        const auto resultado = watcher->result();
+        if (resultado)
+            emit prontas(*resultado);
+        else
+            emit falhou();
+    });
+    watcher->setFuture(futuro);
+}
+
+bool FaltasEmSegundoPlano::aguardar(int msecs)
+{
+    QDeadlineTimer prazo(msecs);
+    while (pendente()) {
+        if (prazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 } // namespace ravelo

@@ -19,6 +19,8 @@
 #include <QMap>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -71,6 +73,7 @@ TEST_F(FaltasTest, CountsItemsShortPerPendingOrder)
 TEST_F(FaltasTest, ListShowsTheColumnMarksFullOrdersFiltersAndSorts)
 {
     TvuzOduver w(AppSettings{}, newConnection());
+    ASSERT_TRUE(w.aguardarFaltas());
     QAbstractItemModel *m = w.DBGrid1()->model();
     const int col = w.faltasModel()->colFaltas();
     ASSERT_EQ(col, 13);
@@ -108,11 +111,63 @@ TEST_F(FaltasTest, ListShowsTheColumnMarksFullOrdersFiltersAndSorts)
     // F5 keeps the order the operator is on while it is pending.
     exec("UPDATE cadprod SET qtestoque = 0 WHERE codprod = 4");
     w.btnPesquisar()->click();
+    ASSERT_TRUE(w.aguardarFaltas());
     EXPECT_EQ(w.qryListanumped(), "102");
     EXPECT_EQ(m->index(w.DBGrid1()->currentIndex().row(), col).data().toString(), "1"); // refreshed
     exec("UPDATE pedido SET Pronto = 'S' WHERE numped = 102");
     w.btnPesquisar()->click();
     EXPECT_EQ(w.qryListanumped(), "100"); // first shown row
+}
+
+TEST_F(FaltasTest, ListIsShownBeforeFaltasAndOnlyTheLatestSearchCountsLand)
+{
+    TvuzOduver w(AppSettings{}, newConnection());
+    QSignalSpy prontas(&w, &TvuzOduver::faltasProntas);
+    QAbstractItemModel *m = w.DBGrid1()->model();
+    const int col = w.faltasModel()->colFaltas();
+    // Before any event is run: the list and its current order are there, FALTAS not yet.
+    ASSERT_EQ(m->rowCount(), 5);
+    ASSERT_TRUE(w.DBGrid1()->currentIndex().isValid());
+    EXPECT_EQ(w.qryListanumped(), m->index(w.DBGrid1()->currentIndex().row(), 1).data().toString());
+    for (int r = 0; r < m->rowCount(); ++r) {
+        EXPECT_EQ(m->index(r, col).data().toString(), "") << r;
+        EXPECT_FALSE(m->index(r, 5).data(Qt::BackgroundRole).isValid()) << r;
+    }
+    // Sorting works on a list without counts.
+    w.DBGrid1()->sortByColumn(col, Qt::DescendingOrder);
+    w.DBGrid1()->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(m->index(0, 1).data().toString(), "100");
+
+    // Two more searches with the first counts still to come: only the last lands.
+    w.btnPesquisar()->click();
+    exec("UPDATE cadprod SET qtestoque = 0 WHERE codprod IN (1, 4)");
+    w.btnPesquisar()->click();
+    ASSERT_TRUE(w.aguardarFaltas());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prontas.count(), 1);
+    QMap<QString, QString> shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown[m->index(r, 1).data().toString()] = m->index(r, col).data().toString();
+    EXPECT_EQ(shown,
+              (QMap<QString, QString>{{"100", "1"}, {"101", "2"}, {"102", "1"}, {"103", "1"}, {"105", "1"}}));
+}
+
+TEST_F(FaltasTest, FaltasThatCannotBeCountedLeaveTheColumnEmptyAndSayNothing)
+{
+    RecordingDialogs dialogs;
+    TvuzOduver w(AppSettings{}, newConnection());
+    QSignalSpy falhou(w.faltasEmSegundoPlano(), &FaltasEmSegundoPlano::falhou);
+    // The list's own connection works; the counts' connection is refused.
+    ConnectionSettings ruim = w.UniConnection1().settings();
+    ruim.password = QStringLiteral("senha-errada");
+    w.faltasEmSegundoPlano()->iniciar(ruim);
+    ASSERT_TRUE(w.aguardarFaltas());
+    EXPECT_EQ(falhou.count(), 1);
+    QAbstractItemModel *m = w.DBGrid1()->model();
+    EXPECT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->index(0, w.faltasModel()->colFaltas()).data().toString(), "");
+    EXPECT_TRUE(dialogs.entries.isEmpty());
 }
 
 TEST_F(FaltasTest, ListLayoutIsRememberedPerUser)

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
@@ -81,6 +82,11 @@ TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connect
 TvuzOduver::~TvuzOduver()
 {
     salvarLayout();
+    // No count may land on the list once the window goes.
+    delete m_faltasAsync;
+    m_faltasAsync = nullptr;
+    // The queries go before the widgets: a grid closing later must not ask them for rows.
+    m_grid->setModel(nullptr);
     if (vuzOduver == this)
         vuzOduver = nullptr;
 }
@@ -197,6 +203,14 @@ void TvuzOduver::buildUi()
     // FALTAS after the list's columns; filter and sort on top. Grid rows map
     // to query rows through the filter.
     m_faltasModel = new ListaFaltasModel(*m_dscLista, *m_qryLista, this);
+    m_faltasAsync = new FaltasEmSegundoPlano(this);
+    connect(m_faltasAsync, &FaltasEmSegundoPlano::prontas, this,
+            [this, modelo = QPointer<ListaFaltasModel>(m_faltasModel)](const QHash<qint64, int> &faltas) {
+                if (!modelo)
+                    return;
+                modelo->setFaltas(faltas);
+                emit faltasProntas();
+            });
     m_filtro = new ListaFiltro(this);
     m_filtro->setSourceModel(m_faltasModel);
     m_grid->setModel(m_filtro);
@@ -312,6 +326,7 @@ void TvuzOduver::btnPesquisarClick()
 {
     // The order the operator is on stays current when it is still pending.
     const QString atual = qryListanumped();
+    m_faltasAsync->cancelar(); // the counts of the list being replaced
     PedidosPendentes::Result r;
     try {
         r = PedidosPendentes::pesquisar(*m_qryParamentro, *m_qryLista);
@@ -325,7 +340,9 @@ void TvuzOduver::btnPesquisarClick()
         return;
     }
     m_dscLista->refresh();
-    m_faltasModel->setFaltas(Faltas(*m_connection).porPedido());
+    // The list is shown now; FALTAS follow from a connection of their own,
+    // made with the settings this one connected with (host already resolved).
+    m_faltasAsync->iniciar(m_connection->settings());
     // Dates and times are never cut short, whatever the font and format in force.
     // Neither is the state code.
     for (int col : {2, 3, 8}) {
@@ -337,6 +354,11 @@ void TvuzOduver::btnPesquisarClick()
     fitColumns();
     const bool ficou = !atual.isEmpty() && m_qryLista->locate(QStringLiteral("numped"), atual);
     selecionarLinha(ficou ? m_qryLista->recNo() : -1);
+}
+
+bool TvuzOduver::aguardarFaltas(int msecs)
+{
+    return m_faltasAsync->aguardar(msecs);
 }
 
 void TvuzOduver::selecionarLinha(int row)
@@ -413,7 +435,9 @@ void TvuzOduver::trazerParaFrente()
 
 void TvuzOduver::btnLogoffClick()
 {
-    showLogin();
+    // The same list stays after a new login; its counts go only with the session.
+    if (!showLogin())
+        m_faltasAsync->cancelar();
 }
 
 bool TvuzOduver::showLogin()

@@ -18,6 +18,7 @@ namespace ravelo {
 class QueryTableModel;
 class ListaFaltasModel;
 class ListaFiltro;
+class FaltasEmSegundoPlano;
 
 // The main window: owns the one connection, the pending-order list and the
 // queries the order cut and the report use.
@@ -57,11 +58,19 @@ public:
     QPushButton *btnFaltaGeral() const { return m_btnFaltaGeral; }
     QLineEdit *edtFiltro() const { return m_edtFiltro; }
     ListaFaltasModel *faltasModel() const { return m_faltasModel; }
+    // FALTAS follow the list: counted apart after each search, empty until then.
+    FaltasEmSegundoPlano *faltasEmSegundoPlano() const { return m_faltasAsync; }
+    // Waits, running the event loop, for the FALTAS of the latest search; false on time-out.
+    bool aguardarFaltas(int msecs = 10000);
     // Runs before each connect: the host comes from sys.txt.
     void UniConnection1BeforeConnect(Connection &conn);
 
     // Shows a login window modally; false when it was cancelled or refused.
     bool showLogin();
+
+signals:
+    // The FALTAS of the latest search are in the list.
+    void faltasProntas();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -87,6 +96,7 @@ private:
     QPushButton *m_btnFaltaEstoque = nullptr;
     QTableView *m_grid = nullptr;
     ListaFaltasModel *m_faltasModel = nullptr;
+    FaltasEmSegundoPlano *m_faltasAsync = nullptr;
     ListaFiltro *m_filtro = nullptr;
     QLineEdit *m_edtFiltro = nullptr;
     QPushButton *m_btnFaltaGeral = nullptr;
