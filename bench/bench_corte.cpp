@@ -2,9 +2,9 @@
 // order's items and saving a cut of every item.
 #include "app/pedidospendentes.h"
 #include "core/formatsettings.h"
+#include "benchdb.h"
 #include "db/connection.h"
 #include "db/query.h"
-#include "db/sqlfile.h"
 #include "login/session.h"
 #include "ordercut/itemtable.h"
 #include "ordercut/processacorte.h"
@@ -17,45 +17,15 @@
 #include <cstdio>
 
 using namespace ravelo;
-
-namespace {
-
-void run(Connection &c, const QString &sql)
-{
-    QSqlQuery q(c.database());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(200)));
-        std::exit(1);
-    }
-}
-
-template <typename F> double millis(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
-} // namespace
+using bench::millis;
+using bench::run;
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int orders = 5000, items = 200;
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = qEnvironmentVariableIntValue("RAVELO_TEST_DB_PORT");
-    s.password = QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_PASSWORD"));
-    s.database = QString();
-    {
-        Connection admin(s);
-        run(admin, "DROP DATABASE IF EXISTS ravelo_bench");
-        run(admin, "CREATE DATABASE ravelo_bench CHARACTER SET utf8mb4");
-    }
-    s.database = QStringLiteral("ravelo_bench");
-    Connection conn(s);
-    runSqlFile(conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
+    bench::BenchDatabase db(QStringLiteral("ravelo_bench"));
+    Connection &conn = db.conn();
     run(conn, "INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
     run(conn, "INSERT INTO cadfunc VALUES (1, 'VENDEDOR', 'I')");
     run(conn, "INSERT INTO cadcliente (codcli, cliente, fantasia) SELECT seq, CONCAT('CLIENTE ', seq), 'F' "
@@ -98,6 +68,5 @@ int main(int argc, char **argv)
     std::printf("list of %d pending orders: %.1f ms\n", qryLista.recordCount(), list);
     std::printf("load of an order with %d items: %.1f ms\n", table.rowCount(), load);
     std::printf("save of a cut of %d items: %.1f ms (%.2f ms per item)\n", items, save, save / items);
-    run(conn, "DROP DATABASE ravelo_bench");
     return 0;
 }

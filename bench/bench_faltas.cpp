@@ -2,9 +2,9 @@
 // order, and the shortfall across all of them, against a real server.
 #include "app/faltas.h"
 #include "app/pedidospendentes.h"
+#include "benchdb.h"
 #include "db/connection.h"
 #include "db/query.h"
-#include "db/sqlfile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,45 +14,15 @@
 #include <cstdio>
 
 using namespace ravelo;
-
-namespace {
-
-void run(Connection &c, const QString &sql)
-{
-    QSqlQuery q(c.database());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(200)));
-        std::exit(1);
-    }
-}
-
-template <typename F> double millis(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
-} // namespace
+using bench::millis;
+using bench::run;
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int orders = 20000, itemsPerOrder = 10, products = 2000;
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = qEnvironmentVariableIntValue("RAVELO_TEST_DB_PORT");
-    s.password = QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_PASSWORD"));
-    s.database = QString();
-    {
-        Connection admin(s);
-        run(admin, "DROP DATABASE IF EXISTS ravelo_bench_faltas");
-        run(admin, "CREATE DATABASE ravelo_bench_faltas CHARACTER SET utf8mb4");
-    }
-    s.database = QStringLiteral("ravelo_bench_faltas");
-    Connection conn(s);
-    runSqlFile(conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
+    bench::BenchDatabase db(QStringLiteral("ravelo_bench_faltas"));
+    Connection &conn = db.conn();
     run(conn, "INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
     run(conn, "INSERT INTO cadfunc VALUES (1, 'VENDEDOR', 'I')");
     run(conn, "INSERT INTO cadcliente (codcli, cliente, fantasia) SELECT seq, CONCAT('CLIENTE ', seq), 'F' "
@@ -109,6 +79,5 @@ int main(int argc, char **argv)
                     "%.1f ms\n",
                     round + 1, shown, int(chegaram.size()), inPlace);
     }
-    run(conn, "DROP DATABASE ravelo_bench_faltas");
     return 0;
 }

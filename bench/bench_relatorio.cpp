@@ -1,9 +1,9 @@
 // Times the stock shortage report of a 10,000-item order against a real server:
 // the statement and the pages, then the preview up to its first painted screen,
 // and prints the peak memory. With --tela the preview stays open (screenshots).
+#include "benchdb.h"
 #include "db/connection.h"
 #include "db/query.h"
-#include "db/sqlfile.h"
 #include "report/relatoriosemestoque.h"
 #include "report/ui/visualizador.h"
 
@@ -18,18 +18,11 @@
 #include <sys/resource.h>
 
 using namespace ravelo;
+using bench::millis;
+using bench::run;
 using namespace ravelo::report;
 
 namespace {
-
-void run(Connection &c, const QString &sql)
-{
-    QSqlQuery q(c.database());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(200)));
-        std::exit(1);
-    }
-}
 
 long picoKb()
 {
@@ -50,19 +43,8 @@ int main(int argc, char **argv)
         if (a.toInt() > 0)
             itens = a.toInt();
 
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = qEnvironmentVariableIntValue("RAVELO_TEST_DB_PORT");
-    s.password = QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_PASSWORD"));
-    s.database = QString();
-    {
-        Connection admin(s);
-        run(admin, "DROP DATABASE IF EXISTS ravelo_bench_rel");
-        run(admin, "CREATE DATABASE ravelo_bench_rel CHARACTER SET utf8mb4");
-    }
-    s.database = QStringLiteral("ravelo_bench_rel");
-    Connection conn(s);
-    runSqlFile(conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/schema.sql"));
+    bench::BenchDatabase db(QStringLiteral("ravelo_bench_rel"));
+    Connection &conn = db.conn();
     run(conn, QStringLiteral("INSERT INTO cadprod (codprod, descricao, qtestoque) SELECT seq, "
                              "CONCAT('PRODUTO ', seq, IF(MOD(seq, 997) = 0, ' FEIJÃO PRETO 1KG', ' ARROZ "
                              "TIPO 1')), MOD(seq, 7) "
@@ -103,15 +85,10 @@ int main(int argc, char **argv)
     std::printf("memoria de pico: %ld MB (antes do relatorio: %ld MB)\n", picoKb() / 1024, antes / 1024);
     std::fflush(stdout);
 
-    int rc = 0;
     if (tela) {
         preview.setWindowState(Qt::WindowMaximized);
         preview.irParaPagina(0);
-        rc = preview.exec();
+        preview.exec();
     }
-    {
-        Connection admin(s);
-        run(admin, "DROP DATABASE ravelo_bench_rel");
-    }
-    return rc == QDialog::Accepted ? 0 : 0;
+    return 0;
 }
