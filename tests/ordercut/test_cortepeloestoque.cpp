@@ -4,6 +4,7 @@
 #include "ordercut/outrospedidos.h"
 #include "ordercut/ui/frmlista.h"
 #include "support/dbfixture.h"
+#include "support/editorloop.h"
 #include "support/recordingdialogs.h"
 
 #include <QBrush>
@@ -81,15 +82,7 @@ protected:
     {
         TvuzOduver main(AppSettings{}, newConnection());
         EXPECT_TRUE(main.locateNumped("500"));
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            ran = true;
-            act(*frmLista);
-            if (frmLista && frmLista->isVisible())
-                frmLista->close();
-        });
-        main.DBGrid1DblClick();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(test::withEditor(main, act));
         return scalar(
                    "select concat_ws(' / ',"
                    " (select group_concat(concat_ws(',', coditem, qt, vlliq, percomissao, pcusto, vlcusto,"

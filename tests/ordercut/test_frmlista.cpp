@@ -4,6 +4,7 @@
 #include "login/session.h"
 #include "ordercut/ui/frmlista.h"
 #include "support/dbfixture.h"
+#include "support/editorloop.h"
 #include "support/recordingdialogs.h"
 #include "ui/qtdialogs.h"
 
@@ -107,17 +108,7 @@ protected:
     // Opens the editor as a double click does and runs `act` inside its modal loop.
     void withEditor(const std::function<void(TfrmLista &)> &act)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            ran = true;
-            ASSERT_TRUE(frmLista);
-            TfrmLista &f = *frmLista;
-            act(f);
-            if (frmLista && frmLista->isVisible())
-                frmLista->close();
-        });
-        main->DBGrid1DblClick();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(test::withEditor(*main, act));
         EXPECT_TRUE(frmLista.isNull());
     }
 

@@ -4,6 +4,7 @@
 #include "ordercut/processacorte.h"
 #include "ordercut/ui/frmlista.h"
 #include "support/dbfixture.h"
+#include "support/editorloop.h"
 #include "support/recordingdialogs.h"
 
 #include <QPushButton>
@@ -47,18 +48,13 @@ protected:
     // Opens the editor as a double click does, cuts the item to 3 and saves.
     void cutAndSave(const std::function<void()> &meanwhile)
     {
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(frmLista);
-            TfrmLista &f = *frmLista;
+        test::withEditor(*main, [&](TfrmLista &f) {
             meanwhile();
             f.memTable().setQtVendidaText(0, "3");
             dialogs.answers = {true};
             f.btnSalvar()->click();
             EXPECT_FALSE(f.isVisible());
-            if (frmLista && frmLista->isVisible())
-                frmLista->close();
         });
-        main->DBGrid1DblClick();
     }
 
     RecordingDialogs dialogs;
