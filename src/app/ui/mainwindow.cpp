@@ -115,37 +115,30 @@ void TvuzOduver::buildUi()
         "QPushButton:pressed { background: #c9ddf7; }"
         "QPushButton:focus { border: 2px solid #4a7fc1; }");
 
-    m_btnPesquisar = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Pesquisar"), Panel1);
-    m_btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));
-    m_btnPesquisar->setFixedSize(117, 41);
-    m_btnPesquisar->setIconSize(QSize(24, 24));
-    m_btnPesquisar->setStyleSheet(buttonStyle);
-    m_btnPesquisar->setShortcut(QKeySequence(Qt::Key_F5));
-    m_btnPesquisar->setToolTip(QStringLiteral("Pesquisar pedidos pendentes (F5)"));
-
-    m_btnLogoff = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("btnLogoff"), Panel1);
-    m_btnLogoff->setObjectName(QStringLiteral("btnLogoff"));
-    m_btnLogoff->setFixedSize(142, 41);
-    m_btnLogoff->setIconSize(QSize(24, 24));
-    m_btnLogoff->setStyleSheet(buttonStyle);
-
-    m_btnFaltaEstoque = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                        QStringLiteral("Falta de Estoque"), Panel1);
-    m_btnFaltaEstoque->setObjectName(QStringLiteral("btnFaltaEstoque"));
-    m_btnFaltaEstoque->setFixedHeight(41);
-    m_btnFaltaEstoque->setIconSize(QSize(24, 24));
-    m_btnFaltaEstoque->setStyleSheet(buttonStyle);
-    m_btnFaltaEstoque->setShortcut(QKeySequence(Qt::Key_F8));
-    m_btnFaltaEstoque->setToolTip(QStringLiteral("Itens do pedido sem estoque (F8)"));
-
-    m_btnFaltaGeral = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogListView),
-                                      QStringLiteral("Faltas Gerais"), Panel1);
-    m_btnFaltaGeral->setObjectName(QStringLiteral("btnFaltaGeral"));
-    m_btnFaltaGeral->setFixedHeight(41);
-    m_btnFaltaGeral->setIconSize(QSize(24, 24));
-    m_btnFaltaGeral->setStyleSheet(buttonStyle);
-    m_btnFaltaGeral->setShortcut(QKeySequence(Qt::Key_F9));
-    m_btnFaltaGeral->setToolTip(QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
+    // The list's buttons: one look, a key shown in the tooltip.
+    const auto button = [&](QStyle::StandardPixmap icon, const QString &text, const QString &name,
+                            const QKeySequence &key, const QString &tip) {
+        auto *b = new QPushButton(style()->standardIcon(icon), text, Panel1);
+        b->setObjectName(name);
+        b->setFixedHeight(41);
+        b->setIconSize(QSize(24, 24));
+        b->setStyleSheet(buttonStyle);
+        b->setShortcut(key);
+        b->setToolTip(tip);
+        return b;
+    };
+    m_btnPesquisar = button(QStyle::SP_BrowserReload, QStringLiteral("Pesquisar"), QStringLiteral("btnPesquisar"),
+                            QKeySequence(Qt::Key_F5), QStringLiteral("Pesquisar pedidos pendentes (F5)"));
+    m_btnPesquisar->setFixedWidth(117);
+    m_btnLogoff = button(QStyle::SP_DialogCloseButton, QStringLiteral("btnLogoff"), QStringLiteral("btnLogoff"),
+                         QKeySequence(), QString());
+    m_btnLogoff->setFixedWidth(142);
+    m_btnFaltaEstoque =
+        button(QStyle::SP_FileDialogDetailedView, QStringLiteral("Falta de Estoque"), QStringLiteral("btnFaltaEstoque"),
+               QKeySequence(Qt::Key_F8), QStringLiteral("Itens do pedido sem estoque (F8)"));
+    m_btnFaltaGeral =
+        button(QStyle::SP_FileDialogListView, QStringLiteral("Faltas Gerais"), QStringLiteral("btnFaltaGeral"),
+               QKeySequence(Qt::Key_F9), QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
 
     m_edtFiltro = new QLineEdit(Panel1);
     m_edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
