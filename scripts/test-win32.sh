@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-"$root/scripts/setup.sh" g++-mingw-w64-x86-64-posix googletest wine64 cmake ninja-build
+"$root/scripts/setup.sh" g++-mingw-w64-x86-64-posix googletest wine wine64 cmake ninja-build
 
 build="$root/build-win32"
 cmake -S "$root/tests/win32" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
