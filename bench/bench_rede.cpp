@@ -11,6 +11,7 @@
 #include "db/query.h"
 #include "db/sqlfile.h"
 #include "login/logincheck.h"
+#include "ordercut/abrepedido.h"
 #include "ordercut/itemtable.h"
 #include "ordercut/outrospedidos.h"
 #include "ordercut/processacorte.h"
@@ -266,16 +267,16 @@ int main(int argc, char **argv)
 
     QVector<Acao> acoes;
     acoes.append(Acao{"start-up to the login window",
-                  true,
-                  [&](Connection &) {
-                      Connection c(settings(kBase, link.port()));
-                      Query qryParamentro(c), qryLista(c);
-                      qryParamentro.add(QStringLiteral("select * from paramgerais"));
-                      PedidosPendentes::pesquisar(qryParamentro, qryLista);
-                  },
-                  {},
-                  3,
-                  0});
+                      true,
+                      [&](Connection &) {
+                          Connection c(settings(kBase, link.port()));
+                          Query qryParamentro(c), qryLista(c);
+                          qryParamentro.add(QStringLiteral("select * from paramgerais"));
+                          PedidosPendentes::pesquisar(qryParamentro, qryLista);
+                      },
+                      {},
+                      3,
+                      0});
     acoes.append(
         {"login", false,
          [&](Connection &c) {
@@ -287,67 +288,66 @@ int main(int argc, char **argv)
          },
          pausa, 3, 0});
     acoes.append(Acao{"list of 5,000 pending orders", false,
-                  [&](Connection &c) {
-                      Query qryParamentro(c), qryLista(c);
-                      qryParamentro.add(QStringLiteral("select * from paramgerais"));
-                      PedidosPendentes::pesquisar(qryParamentro, qryLista);
-                  },
-                  pausa, 1, 0});
+                      [&](Connection &c) {
+                          Query qryParamentro(c), qryLista(c);
+                          qryParamentro.add(QStringLiteral("select * from paramgerais"));
+                          PedidosPendentes::pesquisar(qryParamentro, qryLista);
+                      },
+                      pausa, 1, 0});
     acoes.append(Acao{"FALTAS of the list (background)",
-                  true,
-                  [&](Connection &) {
-                      Connection c(settings(kBase, link.port()));
-                      Faltas(c).porPedido();
-                  },
-                  {},
-                  0,
-                  0});
+                      true,
+                      [&](Connection &) {
+                          Connection c(settings(kBase, link.port()));
+                          Faltas(c).porPedido();
+                      },
+                      {},
+                      0,
+                      0});
     acoes.append(Acao{"open a 200-item order + OUTROS", false,
-                  [&](Connection &c) {
-                      Query ver(c);
-                      ver.setSQL(itensDoPedido(QString::number(kPedidoAberto)));
-                      ver.open();
-                      MemTable t;
-                      t.load(ver);
-                      OutrosPedidos outros;
-                      outros.carregar(c, kPedidoAberto);
-                  },
-                  pausa, 1, 0});
+                      [&](Connection &c) {
+                          Query ver(c), lidos(c);
+                          abrePedido(ver, lidos, QString::number(kPedidoAberto));
+                          MemTable t;
+                          t.load(ver);
+                          OutrosPedidos outros;
+                          outros.ler(lidos);
+                      },
+                      pausa, 1, 0});
     acoes.append(Acao{"shortage report of that order", false,
-                  [&](Connection &c) {
-                      Query q(c);
-                      q.setSQL(report::sqlSemEstoque(QString::number(kPedidoAberto)));
-                      q.open();
-                  },
-                  pausa, 0, 0});
+                      [&](Connection &c) {
+                          Query q(c);
+                          q.setSQL(report::sqlSemEstoque(QString::number(kPedidoAberto)));
+                          q.open();
+                      },
+                      pausa, 0, 0});
     acoes.append(
         {"shortfall view (Faltas Gerais)", false, [&](Connection &c) { Faltas(c).geral(); }, pausa, 0, 0});
     for (int itens : kCortes) {
         auto rows = std::make_shared<QVector<ItemRow>>();
         acoes.append(Acao{QStringLiteral("save of %1 items").arg(itens), false,
-                      [&, rows, itens](Connection &c) {
-                          Query qryEu(c);
-                          ProcessaCorte(qryEu).executar(*rows, QString::number(pedidoDoCorte(itens)),
-                                                        QStringLiteral("BENCH'S \\ ção"),
-                                                        QStringLiteral("7"));
-                      },
-                      [&, rows, itens] {
-                          copiaNova(adb, nomes);
-                          Query q(conn);
-                          q.setSQL(itensDoPedido(QString::number(pedidoDoCorte(itens))));
-                          q.open();
-                          MemTable t;
-                          t.load(q);
-                          *rows = t.rows();
-                          for (ItemRow &r : *rows)
-                              r.qtVendida = 3;
-                          QThread::msleep(120);
-                      },
-                      6,
-                      itens == 200  ? 300.0
-                      : itens == 20 ? 150.0
-                                    : 0.0,
-                      true});
+                          [&, rows, itens](Connection &c) {
+                              Query qryEu(c);
+                              ProcessaCorte(qryEu).executar(*rows, QString::number(pedidoDoCorte(itens)),
+                                                            QStringLiteral("BENCH'S \\ ção"),
+                                                            QStringLiteral("7"));
+                          },
+                          [&, rows, itens] {
+                              copiaNova(adb, nomes);
+                              Query q(conn);
+                              q.setSQL(itensDoPedido(QString::number(pedidoDoCorte(itens))));
+                              q.open();
+                              MemTable t;
+                              t.load(q);
+                              *rows = t.rows();
+                              for (ItemRow &r : *rows)
+                                  r.qtVendida = 3;
+                              QThread::msleep(120);
+                          },
+                          6,
+                          itens == 200  ? 300.0
+                          : itens == 20 ? 150.0
+                                        : 0.0,
+                          true});
     }
 
     // What each action sends, as the server receives it (one entry per round trip).
@@ -437,6 +437,12 @@ int main(int argc, char **argv)
                     qPrintable(rt), a.m[1].piso.idas, mediana(a.m[0].ms), a.m[0].piso.ms, ms20,
                     a.m[1].piso.ms, qPrintable(meta));
     }
+    if (qEnvironmentVariableIsSet("RAVELO_BENCH_VERBOSE"))
+        for (const Acao &a : acoes) {
+            std::printf("%s:\n", qPrintable(a.nome));
+            for (const QByteArray &t : a.textos)
+                std::printf("    %s\n", t.left(100).replace('\n', ' ').constData());
+        }
     std::printf("(+N): the connection's idle check (DO 1) before the action, not counted against the goal\n");
     std::printf("a new connection through the link: %d round trips, %.1f ms for the bare client\n",
                 piso(floor, link, {}, true, 0).idas, piso(floor, link, {}, true, 0).ms);

@@ -49,7 +49,9 @@ void Connection::ensureAlive()
     if (!answers()) {
         close();
         ++m_reconnects;
+        return;
     }
+    m_lastUse.start(); // just checked: the statement that follows need not check again
 }
 
 bool Connection::answers()
