@@ -198,7 +198,8 @@ Piso piso(const QString &floor, bench::SlowLink &link, const QList<QByteArray> &
     Piso out;
     const QByteArray saida = p.readAllStandardOutput();
     out.ms = saida.mid(saida.indexOf("ms=") + 3).split(' ').value(0).toDouble();
-    out.idas = link.roundTrips() - (comConexao ? 0 : idasDaConexao);
+    // The client's goodbye, which waits for nothing, is left out, as it is for Ravelo.
+    out.idas = link.roundTrips() - (comConexao ? 1 : idasDaConexao);
     return out;
 }
 
@@ -213,10 +214,12 @@ struct Acao {
     bool conexaoPropria;                    // opens its own connection (timed with it)
     std::function<void(Connection &)> roda; // on the main connection, unless conexaoPropria
     std::function<void()> prepara;          // before each run, not timed
-    int metaIdas;                           // most round trips for the data; 0: no goal
+    int metaIdas;                           // most round trips; 0: no goal
+    bool soDados = false;                   // the goal counts the data only, not the idle check
     double metaMs20;                        // most ms at 20 ms round trip; 0: no goal
     bool grava = false;
-    QList<QByteArray> textos;
+    QList<QByteArray> textos;   // the statement texts, one per round trip
+    QList<QByteArray> comandos; // every command the server logged, for RAVELO_BENCH_VERBOSE
     QString referencia;
     bool iguais = true;
     struct Medida {
@@ -264,19 +267,20 @@ int main(int argc, char **argv)
     // each action meets it as the operator does, after a pause.
     conn.setCheckAfterIdle(100);
     const auto pausa = [] { QThread::msleep(120); };
+    // A connection an action opens stays open, as the program's does; it is
+    // closed before the next run, outside the count.
+    std::unique_ptr<Connection> propria;
+    const auto fecha = [&] { propria.reset(); };
 
     QVector<Acao> acoes;
-    acoes.append(Acao{"start-up to the login window",
-                      true,
+    acoes.append(Acao{"start-up to the login window", true,
                       [&](Connection &) {
-                          Connection c(settings(kBase, link.port()));
-                          Query qryParamentro(c), qryLista(c);
+                          propria = std::make_unique<Connection>(settings(kBase, link.port()));
+                          Query qryParamentro(*propria), qryLista(*propria);
                           qryParamentro.add(QStringLiteral("select * from paramgerais"));
                           PedidosPendentes::pesquisar(qryParamentro, qryLista);
                       },
-                      {},
-                      3,
-                      0});
+                      fecha, 3, 0});
     acoes.append(
         {"login", false,
          [&](Connection &c) {
@@ -294,15 +298,12 @@ int main(int argc, char **argv)
                           PedidosPendentes::pesquisar(qryParamentro, qryLista);
                       },
                       pausa, 1, 0});
-    acoes.append(Acao{"FALTAS of the list (background)",
-                      true,
+    acoes.append(Acao{"FALTAS of the list (background)", true,
                       [&](Connection &) {
-                          Connection c(settings(kBase, link.port()));
-                          Faltas(c).porPedido();
+                          propria = std::make_unique<Connection>(settings(kBase, link.port()));
+                          Faltas(*propria).porPedido();
                       },
-                      {},
-                      0,
-                      0});
+                      fecha, 0, 0});
     acoes.append(Acao{"open a 200-item order + OUTROS", false,
                       [&](Connection &c) {
                           Query ver(c), lidos(c);
@@ -350,6 +351,9 @@ int main(int argc, char **argv)
                           true});
     }
 
+    for (Acao &a : acoes)
+        a.soDados = a.nome.startsWith(QLatin1String("list")) || a.nome.startsWith(QLatin1String("open"));
+
     // What each action sends, as the server receives it (one entry per round trip).
     run(adb, "SET GLOBAL log_output = 'TABLE'");
     for (Acao &a : acoes) {
@@ -360,11 +364,17 @@ int main(int argc, char **argv)
         a.roda(conn);
         run(adb, "SET GLOBAL general_log = 0");
         QSqlQuery q(adb);
-        q.exec(QStringLiteral("SELECT argument FROM mysql.general_log WHERE command_type = 'Query' AND "
-                              "thread_id <> %1 ORDER BY event_time")
+        q.exec(QStringLiteral("SELECT command_type, argument FROM mysql.general_log WHERE thread_id <> %1 "
+                              "ORDER BY event_time")
                    .arg(adminId));
-        while (q.next())
-            a.textos << q.value(0).toByteArray();
+        while (q.next()) {
+            const QByteArray tipo = q.value(0).toByteArray();
+            if (tipo == "Query")
+                a.textos << q.value(1).toByteArray();
+            a.comandos << tipo + ": " + q.value(1).toByteArray();
+        }
+        if (!a.comandos.isEmpty() && a.comandos.last().startsWith("Query: SET GLOBAL general_log"))
+            a.comandos.removeLast();
         if (a.textos.size() > 0 && a.textos.last().startsWith("SET GLOBAL general_log"))
             a.textos.removeLast();
         if (a.grava)
@@ -406,7 +416,7 @@ int main(int argc, char **argv)
     std::printf("\n%d repetitions, medians; RT = round trips (counted by the proxy; a new connection's "
                 "TCP handshake is one)\n",
                 reps);
-    std::printf("| %-32s | %-8s | %-8s | %-17s | %-17s | %-22s |\n", "action", "RT ours", "RT floor",
+    std::printf("| %-32s | %-8s | %-8s | %-17s | %-17s | %-28s |\n", "action", "RT ours", "RT floor",
                 "0 ms: ours floor", "20 ms: ours floor", "goal");
     bool todasMetas = true;
     for (const Acao &a : acoes) {
@@ -418,8 +428,8 @@ int main(int argc, char **argv)
         QString meta;
         bool ok = true;
         if (a.metaIdas) {
-            const int dados = idas - verificacoes;
-            meta += QStringLiteral("RT<=%1 ").arg(a.metaIdas);
+            const int dados = a.soDados ? idas - verificacoes : idas;
+            meta += (a.soDados ? QStringLiteral("data RT<=%1 ") : QStringLiteral("RT<=%1 ")).arg(a.metaIdas);
             ok = ok && dados <= a.metaIdas;
         }
         const double ms20 = mediana(a.m[1].ms);
@@ -433,17 +443,19 @@ int main(int argc, char **argv)
         const QString rt = verificacoes
                                ? QStringLiteral("%1 (+%2)").arg(idas - verificacoes).arg(verificacoes)
                                : QString::number(idas);
-        std::printf("| %-32s | %-8s | %-8d | %8.1f %8.1f | %8.1f %8.1f | %-22s |\n", qPrintable(a.nome),
+        std::printf("| %-32s | %-8s | %-8d | %8.1f %8.1f | %8.1f %8.1f | %-28s |\n", qPrintable(a.nome),
                     qPrintable(rt), a.m[1].piso.idas, mediana(a.m[0].ms), a.m[0].piso.ms, ms20,
                     a.m[1].piso.ms, qPrintable(meta));
     }
     if (qEnvironmentVariableIsSet("RAVELO_BENCH_VERBOSE"))
         for (const Acao &a : acoes) {
             std::printf("%s:\n", qPrintable(a.nome));
-            for (const QByteArray &t : a.textos)
+            for (const QByteArray &t : a.comandos)
                 std::printf("    %s\n", t.left(100).replace('\n', ' ').constData());
         }
-    std::printf("(+N): the connection's idle check (DO 1) before the action, not counted against the goal\n");
+    std::printf(
+        "(+N): the connection's idle check (DO 1) before the action, counted against all goals but the "
+        "data ones\n");
     std::printf("a new connection through the link: %d round trips, %.1f ms for the bare client\n",
                 piso(floor, link, {}, true, 0).idas, piso(floor, link, {}, true, 0).ms);
     bool iguais = true;
