@@ -199,7 +199,7 @@ Piso piso(const QString &floor, bench::SlowLink &link, const QList<QByteArray> &
     const QByteArray saida = p.readAllStandardOutput();
     out.ms = saida.mid(saida.indexOf("ms=") + 3).split(' ').value(0).toDouble();
     // The client's goodbye, which waits for nothing, is left out, as it is for Ravelo.
-    out.idas = link.roundTrips() - (comConexao ? 1 : idasDaConexao);
+    out.idas = link.roundTrips() - 1 - (comConexao ? 0 : idasDaConexao);
     return out;
 }
 
