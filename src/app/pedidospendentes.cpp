@@ -8,10 +8,8 @@ namespace ravelo {
 QStringList PedidosPendentes::listStatement()
 {
     return {
-        QStringLiteral(
-            "select pedido.numped,pedido.Pronto, pedido.dtpedido, pedido.HrPedido,  cadcliente.codcli,"),
-        QStringLiteral("  cadcliente.cliente, cadcliente.fantasia, pedido.vltotal, pedido.vldesconto, "
-                       "pedido.vlliquido,"),
+        QStringLiteral("select pedido.numped,pedido.Pronto, pedido.dtpedido, pedido.HrPedido,  cadcliente.codcli,"),
+        QStringLiteral("  cadcliente.cliente, cadcliente.fantasia, pedido.vltotal, pedido.vldesconto, pedido.vlliquido,"),
         QStringLiteral("  cadcliente.cidade, cadcliente.uf,cadcliente.tel1,cadfunc.nome"),
         QStringLiteral(" from  cadcliente,pedido"),
         QStringLiteral(" left join cadfunc on cadfunc.codfunc = pedido.codfunc"),
