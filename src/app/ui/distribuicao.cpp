@@ -65,7 +65,7 @@ FrmDistribuicao::FrmDistribuicao(Connection &conn, QVector<PedidoDistribuido> pe
 {
     setObjectName(QStringLiteral("frmDistribuicao"));
     setWindowTitle(QStringLiteral("Distribuir Estoque"));
-    resize(1100, 680);
+    resize(1340, 740);
 
     m_btnGravar =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Gravar"), this);
@@ -93,19 +93,25 @@ FrmDistribuicao::FrmDistribuicao(Connection &conn, QVector<PedidoDistribuido> pe
     m_pedidosGrid->setObjectName(QStringLiteral("gridPedidos"));
     m_pedidosGrid->setColumnWidth(0, 70);
     m_pedidosGrid->setColumnWidth(2, 300);
-    m_pedidosGrid->setColumnWidth(5, 110);
+    m_pedidosGrid->setColumnWidth(5, 125);
     m_pedidosGrid->horizontalHeader()->setStretchLastSection(true);
     m_itensGrid = novaGrade({QStringLiteral("CÓDIGO"), QStringLiteral("DESCRIÇÃO"), QStringLiteral("VENDIDA"),
                              QStringLiteral("PROPOSTA"), QStringLiteral("CORTE"), QStringLiteral("VALOR")},
                             this);
     m_itensGrid->setObjectName(QStringLiteral("gridItens"));
-    m_itensGrid->setColumnWidth(1, 220);
+    m_itensGrid->setColumnWidth(0, 60);
+    m_itensGrid->setColumnWidth(1, 240);
+    for (int c = 2; c < 6; ++c)
+        m_itensGrid->setColumnWidth(c, 75);
     m_produtosGrid =
         novaGrade({QStringLiteral("CÓDIGO"), QStringLiteral("DESCRIÇÃO"), QStringLiteral("ESTOQUE"),
                    QStringLiteral("PEDIDO"), QStringLiteral("ATENDIDO"), QStringLiteral("RESTA")},
                   this);
     m_produtosGrid->setObjectName(QStringLiteral("gridProdutos"));
-    m_produtosGrid->setColumnWidth(1, 220);
+    m_produtosGrid->setColumnWidth(0, 60);
+    m_produtosGrid->setColumnWidth(1, 240);
+    for (int c = 2; c < 6; ++c)
+        m_produtosGrid->setColumnWidth(c, 75);
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_btnGravar);
