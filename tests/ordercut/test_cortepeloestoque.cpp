@@ -195,4 +195,38 @@ TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWo
     EXPECT_TRUE(cutByKey.contains("3,2.0000,20.0000")) << cutByKey.toStdString(); // item 3 now 2 x 10
 }
 
+// A product on several lines of the order: F6 shares its stock from the top,
+// and the save writes the shares, not the whole stock on every line.
+TEST_F(CortePeloEstoqueTest, LinesOfOneProductShareItsStockWhenCutByKey)
+{
+    exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido, vldesconto) "
+         "VALUES (600, 'N', 9, 1, 1, 'V', 0)");
+    exec("INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) VALUES "
+         "(61, 600, 1, 9, 2, 3, 10, 30), (62, 600, 1, 9, 1, 1, 12.5, 12.5), (63, 600, 1, 9, 2, 3, 10, 30), "
+         "(64, 600, 1, 9, 2, 3, 10, 30)"); // product 2 has 5 in stock
+    TvuzOduver main(AppSettings{}, newConnection());
+    ASSERT_TRUE(main.locateNumped("600"));
+    EXPECT_TRUE(test::withEditor(main, [this](TfrmLista &f) {
+        MemTable &t = f.memTable();
+        ASSERT_EQ(t.rowCount(), 4);
+        EXPECT_EQ(f.pstatusPanel(1)->text(), "Itens em falta: 2");
+        EXPECT_TRUE(t.index(2, MemTable::ColFalta).data(Qt::ToolTipRole).toString().startsWith("Faltam 1 "));
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(f.DBGrid1(), Qt::Key_F6);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return t.row(3).changed(); }, 2000));
+        const QStringList expected = {"3", "1", "2", "0"};
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(t.index(r, MemTable::ColQtVendida).data().toString(), expected[r]) << r;
+        EXPECT_EQ(f.pstatusPanel(1)->text(), "Itens em falta: 0");
+        f.btnSalvar()->click();
+    }));
+    EXPECT_TRUE(dialogs.texts().contains("Corte processado com sucesso."));
+    EXPECT_EQ(scalar("select group_concat(concat(coditem, '=', qt) order by coditem) from pedidoitens "
+                     "where numped = 600")
+                  .toString(),
+              "61=3.0000,62=1.0000,63=2.0000");
+    EXPECT_EQ(scalar("select qtestoque from cadprod where codprod = 2").toDouble(), 9); // 5 + the 4 cut
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/ui/distribuicao.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/rupturas.h"
 #include "core/formatsettings.h"
 #include "db/query.h"
 #include "estoque/regra.h"
@@ -10,6 +11,7 @@
 #include "ui/qtdialogs.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -360,6 +362,40 @@ TEST_F(DistribuicaoTest, FromTheListByKeyLeavingAnOrderOutAndStoppingAfterTheFir
               "500");
     // The list was searched again: the saved order is gone from it.
     EXPECT_EQ(main.pedidosMostrados().size(), 4);
+}
+
+TEST_F(DistribuicaoTest, NothingToShareSaysSoAndRupturasOpensByKey)
+{
+    applyShopFormats();
+    CaixasNaTela caixas;
+    TvuzOduver main(AppSettings{}, newConnection());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.edtFiltro()->setText("nenhum cliente assim");
+    main.btnDistribuir()->click();
+    EXPECT_EQ(caixas.textos, QStringList({"Nenhum pedido na lista para distribuir o estoque."}));
+
+    exec("INSERT INTO ruptura (CodProd, CodCli, Qt, Data, CodUsur, Usuario, NumPed, VLUNIT) "
+         "VALUES (3, 9, 2, CURRENT_DATE, 7, 'ANA', 100, 2)");
+    QString visto;
+    QTimer espera;
+    espera.start(20);
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        auto *janela = qobject_cast<FrmRupturas *>(QApplication::activeModalWidget());
+        if (!janela || !espera.isActive())
+            return;
+        espera.stop();
+        visto = janela->grid()->horizontalHeaderItem(1)->text() + " " + janela->grid()->item(0, 1)->text() +
+                " " + janela->grid()->item(0, 3)->text();
+        janela->reject();
+    });
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.DBGrid1()->setFocus();
+    QTest::keyClick(main.DBGrid1(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visto.isEmpty(); }, 5000));
+    EXPECT_EQ(visto, "PRODUTO P3 4,00"); // this month, by product
 }
 
 } // namespace

@@ -540,6 +540,7 @@ void TvuzOduver::btnDistribuirClick()
     if (pedidos.isEmpty()) {
         dialogs().message(QStringLiteral("Nenhum pedido na lista para distribuir o estoque."),
                           QStringLiteral("Atenção"), MsgIcon::Warning);
+        activateWindow();
         return;
     }
     FrmDistribuicao janela(*m_connection, carregarDistribuicao(*m_connection, pedidos), this);
