@@ -1,5 +1,8 @@
 #include "ordercut/itemtable.h"
 
+#include "estoque/regra.h"
+#include "ordercut/outrospedidos.h"
+
 #include "core/errors.h"
 #include "core/numbertext.h"
 #include "db/query.h"
@@ -138,6 +141,18 @@ QStringList itensDoPedido(const QString &numped)
         QStringLiteral(" where pedidoitens.numped=") + numped,
         QStringLiteral(" and pedidoitens.codprod=cadprod.codprod"),
     };
+}
+
+QStringList itensDosPedidos(const QVector<qint64> &numpeds)
+{
+    QStringList numeros;
+    numeros.reserve(numpeds.size());
+    for (qint64 n : numpeds)
+        numeros << QString::number(n);
+    QStringList sql = itensDoPedido(QString());
+    sql[3] = QStringLiteral(" where pedidoitens.numped in (") +
+             (numeros.isEmpty() ? QStringLiteral("0") : numeros.join(QLatin1Char(','))) + QStringLiteral(")");
+    return sql;
 }
 
 QString fieldText(const std::optional<double> &value)
@@ -320,9 +335,32 @@ QVariant MemTable::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ForegroundRole:
         return (r.changed() || negative) ? QVariant(QBrush(Qt::black)) : QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == ColFalta)
+            return faltaTooltip(index.row());
+        return {};
     default:
         return {};
     }
+}
+
+QString MemTable::faltaTooltip(int row) const
+{
+    const ItemRow &r = m_rows.at(row);
+    const double regra = faltasPelaRegra(m_rows).at(row);
+    if (estoque::unidades(regra) == estoque::unidades(r.falta()))
+        return QString();
+    QString porque;
+    if (r.qt && *r.qt == 0.0)
+        porque = QStringLiteral("Com estoque zerado esta coluna mostra 0.");
+    else if (r.qt.value_or(0.0) < 0)
+        porque = QStringLiteral("Com estoque negativo esta coluna mostra vendida menos estoque.");
+    else
+        porque = QStringLiteral("Esta coluna olha a linha sozinha; as linhas anteriores do mesmo produto "
+                                "já levam parte do estoque.");
+    return QStringLiteral("Faltam %1 pela regra das faltas (estoque zerado ou negativo não atende nada; "
+                          "linhas do mesmo produto repartem o estoque na ordem da grade).\n%2")
+        .arg(floatToStr(regra), porque);
 }
 
 bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -21,7 +21,7 @@ struct ItemRow {
     std::optional<double> qtVendida; // the quantity to deliver; the operator edits it
     std::optional<double> QtOrig;    // sold quantity at load time, never edited
     std::optional<double> punit;
-    std::optional<double> pcusto;    // the product's current cost
+    std::optional<double> pcusto; // the product's current cost
     std::optional<qint32> codcli;
     std::optional<qint32> numped;
     QString codfunc;
@@ -33,6 +33,8 @@ struct ItemRow {
 
 // The statement that loads an order's items with their products, one piece per line.
 QStringList itensDoPedido(const QString &numped);
+// The same for several orders at once.
+QStringList itensDosPedidos(const QVector<qint64> &numpeds);
 
 // Text form of a field: general number format under the process formats, "" for null.
 QString fieldText(const std::optional<double> &value);
@@ -69,6 +71,9 @@ public:
 
     // A read-only column after the designed ones (column ColumnCount), its text per row.
     void setExtraColumn(const QString &title, std::function<QString(const ItemRow &)> text);
+
+    // Why a row's FALTA differs from the shortfall rule of the other screens; "" where it does not.
+    QString faltaTooltip(int row) const;
 
     static QColor negativeStockColor();
     static QColor changedColor();

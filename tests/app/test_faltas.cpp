@@ -20,11 +20,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace ravelo;
@@ -323,9 +323,9 @@ TEST_F(FaltasTest, DemoShopFiguresMatchTheOrdersAsTheEditorLoadsThem)
         itens.open();
         MemTable t;
         t.load(itens);
+        if (const int n = itensEmFalta(t.rows()))
+            porPedido[numped] = n;
         for (const ItemRow &r : t.rows()) {
-            if (*r.qtVendida > r.qt.value_or(0))
-                ++porPedido[numped];
             demanda[*r.codprod].first = r.qt.value_or(0);
             demanda[*r.codprod].second += *r.qtVendida;
             pedidos[*r.codprod].insert(numped);

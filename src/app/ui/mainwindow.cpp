@@ -4,7 +4,9 @@
 #include "app/listafaltas.h"
 #include "app/pedidospendentes.h"
 #include "app/querytablemodel.h"
+#include "app/ui/distribuicao.h"
 #include "app/ui/faltageral.h"
+#include "app/ui/rupturas.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "login/ui/loginwindow.h"
@@ -78,7 +80,6 @@ TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connect
     FormCreate();
 }
 
-
 TvuzOduver::~TvuzOduver()
 {
     salvarLayout();
@@ -127,18 +128,26 @@ void TvuzOduver::buildUi()
         b->setToolTip(tip);
         return b;
     };
-    m_btnPesquisar = button(QStyle::SP_BrowserReload, QStringLiteral("Pesquisar"), QStringLiteral("btnPesquisar"),
-                            QKeySequence(Qt::Key_F5), QStringLiteral("Pesquisar pedidos pendentes (F5)"));
+    m_btnPesquisar =
+        button(QStyle::SP_BrowserReload, QStringLiteral("Pesquisar"), QStringLiteral("btnPesquisar"),
+               QKeySequence(Qt::Key_F5), QStringLiteral("Pesquisar pedidos pendentes (F5)"));
     m_btnPesquisar->setFixedWidth(117);
-    m_btnLogoff = button(QStyle::SP_DialogCloseButton, QStringLiteral("btnLogoff"), QStringLiteral("btnLogoff"),
-                         QKeySequence(), QString());
+    m_btnLogoff = button(QStyle::SP_DialogCloseButton, QStringLiteral("btnLogoff"),
+                         QStringLiteral("btnLogoff"), QKeySequence(), QString());
     m_btnLogoff->setFixedWidth(142);
-    m_btnFaltaEstoque =
-        button(QStyle::SP_FileDialogDetailedView, QStringLiteral("Falta de Estoque"), QStringLiteral("btnFaltaEstoque"),
-               QKeySequence(Qt::Key_F8), QStringLiteral("Itens do pedido sem estoque (F8)"));
-    m_btnFaltaGeral =
-        button(QStyle::SP_FileDialogListView, QStringLiteral("Faltas Gerais"), QStringLiteral("btnFaltaGeral"),
-               QKeySequence(Qt::Key_F9), QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
+    m_btnFaltaEstoque = button(QStyle::SP_FileDialogDetailedView, QStringLiteral("Falta de Estoque"),
+                               QStringLiteral("btnFaltaEstoque"), QKeySequence(Qt::Key_F8),
+                               QStringLiteral("Itens do pedido sem estoque (F8)"));
+    m_btnFaltaGeral = button(QStyle::SP_FileDialogListView, QStringLiteral("Faltas Gerais"),
+                             QStringLiteral("btnFaltaGeral"), QKeySequence(Qt::Key_F9),
+                             QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
+    m_btnDistribuir = button(QStyle::SP_ArrowDown, QStringLiteral("Distribuir estoque"),
+                             QStringLiteral("btnDistribuir"), QKeySequence(Qt::Key_F7),
+                             QStringLiteral("Repartir o estoque entre os pedidos mostrados, na ordem da "
+                                            "lista (F7)"));
+    m_btnRupturas = button(QStyle::SP_FileDialogInfoView, QStringLiteral("Rupturas"),
+                           QStringLiteral("btnRupturas"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                           QStringLiteral("Vendas perdidas nos cortes, por período (Ctrl+R)"));
 
     m_edtFiltro = new QLineEdit(Panel1);
     m_edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
@@ -157,6 +166,8 @@ void TvuzOduver::buildUi()
     top->addWidget(m_btnPesquisar);
     top->addWidget(m_btnFaltaEstoque);
     top->addWidget(m_btnFaltaGeral);
+    top->addWidget(m_btnDistribuir);
+    top->addWidget(m_btnRupturas);
     top->addSpacing(12);
     top->addWidget(m_edtFiltro);
     top->addStretch(1);
@@ -172,10 +183,11 @@ void TvuzOduver::buildUi()
     m_grid->verticalHeader()->setFixedWidth(14);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
-        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
-        "QTableView { selection-background-color: #2f6db5; selection-color: white; }"));
+    m_grid->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+                       "#fdfdfd, stop:1 #dfe6ef);"
+                       " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+                       "QTableView { selection-background-color: #2f6db5; selection-color: white; }"));
 
     const QVector<QueryTableModel::Column> columns = {
         {QStringLiteral("VENDEDOR"), QStringLiteral("nome"), 136},
@@ -225,7 +237,9 @@ void TvuzOduver::buildUi()
     setTabOrder(m_edtFiltro, m_btnPesquisar);
     setTabOrder(m_btnPesquisar, m_btnFaltaEstoque);
     setTabOrder(m_btnFaltaEstoque, m_btnFaltaGeral);
-    setTabOrder(m_btnFaltaGeral, m_btnLogoff);
+    setTabOrder(m_btnFaltaGeral, m_btnDistribuir);
+    setTabOrder(m_btnDistribuir, m_btnRupturas);
+    setTabOrder(m_btnRupturas, m_btnLogoff);
 
     connect(m_edtFiltro, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filtro->setFiltro(text);
@@ -236,6 +250,15 @@ void TvuzOduver::buildUi()
     connect(m_btnFaltaGeral, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível mostrar as faltas dos pedidos pendentes."),
                    [this] { btnFaltaGeralClick(); });
+    });
+
+    connect(m_btnDistribuir, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível distribuir o estoque."),
+                   [this] { btnDistribuirClick(); });
+    });
+
+    connect(m_btnRupturas, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível mostrar as rupturas."), [this] { btnRupturasClick(); });
     });
 
     // Each handler is a boundary: its failure is reported and stops there.
@@ -310,7 +333,8 @@ void TvuzOduver::UniConnection1BeforeConnect(Connection &conn)
         conn.settings().host = readFirstLine(path);
         return;
     }
-    dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"), MsgIcon::Warning);
+    dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"),
+                      MsgIcon::Warning);
     Application::requestTerminate();
     throw ConnectAborted();
 }
@@ -412,7 +436,10 @@ QString TvuzOduver::qryListaCampo(const QString &field) const
     return m_qryLista->fieldByName(field).asString();
 }
 
-void TvuzOduver::pesquisarNovamente() { m_btnPesquisar->click(); }
+void TvuzOduver::pesquisarNovamente()
+{
+    m_btnPesquisar->click();
+}
 
 void TvuzOduver::logadoComo(const QString &login)
 {
@@ -489,6 +516,48 @@ void TvuzOduver::DBGrid1DblClick()
     } release{*this, editor};
     editor->memTable().load(ver);
     editor->exec();
+}
+
+QVector<QPair<qint64, QString>> TvuzOduver::pedidosMostrados() const
+{
+    QVector<QPair<qint64, QString>> out;
+    const int fNumped = m_qryLista->indexOf(QStringLiteral("numped"));
+    const int fCliente = m_qryLista->indexOf(QStringLiteral("cliente"));
+    if (!m_qryLista->active() || fNumped < 0)
+        return out;
+    out.reserve(m_filtro->rowCount());
+    for (int r = 0; r < m_filtro->rowCount(); ++r) {
+        const int row = m_filtro->mapToSource(m_filtro->index(r, 0)).row();
+        out.append({m_qryLista->fieldAt(row, fNumped).asInteger(),
+                    fCliente < 0 ? QString() : m_qryLista->fieldAt(row, fCliente).asString()});
+    }
+    return out;
+}
+
+void TvuzOduver::btnDistribuirClick()
+{
+    const auto pedidos = pedidosMostrados();
+    if (pedidos.isEmpty()) {
+        dialogs().message(QStringLiteral("Nenhum pedido na lista para distribuir o estoque."),
+                          QStringLiteral("Atenção"), MsgIcon::Warning);
+        activateWindow();
+        return;
+    }
+    FrmDistribuicao janela(*m_connection, carregarDistribuicao(*m_connection, pedidos), this);
+    janela.exec();
+    activateWindow();
+    m_grid->setFocus(Qt::OtherFocusReason);
+    if (janela.gravou())
+        pesquisarNovamente();
+}
+
+void TvuzOduver::btnRupturasClick()
+{
+    FrmRupturas janela(*m_connection, this);
+    janela.carregar();
+    janela.exec();
+    activateWindow();
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TvuzOduver::RelatorioSemEstoque(const QString &NumPed)

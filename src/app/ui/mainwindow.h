@@ -56,6 +56,14 @@ public:
     // Products short across all pending orders; an order chosen there is opened.
     void btnFaltaGeralClick();
     QPushButton *btnFaltaGeral() const { return m_btnFaltaGeral; }
+    // The stock shared over the orders the list shows, in the order shown.
+    void btnDistribuirClick();
+    QPushButton *btnDistribuir() const { return m_btnDistribuir; }
+    // Lost sales: the cuts recorded over a period, grouped.
+    void btnRupturasClick();
+    QPushButton *btnRupturas() const { return m_btnRupturas; }
+    // Orders the grid shows, top to bottom: number and customer.
+    QVector<QPair<qint64, QString>> pedidosMostrados() const;
     QLineEdit *edtFiltro() const { return m_edtFiltro; }
     ListaFaltasModel *faltasModel() const { return m_faltasModel; }
     // FALTAS follow the list: counted apart after each search, empty until then.
@@ -82,7 +90,8 @@ private:
     void selecionarLinha(int row);
     void restaurarLayout();
     void salvarLayout() const;
-    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
+    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt,
+               QWidget *parent);
     void buildUi();
 
     AppSettings m_settings;
@@ -100,6 +109,8 @@ private:
     ListaFiltro *m_filtro = nullptr;
     QLineEdit *m_edtFiltro = nullptr;
     QPushButton *m_btnFaltaGeral = nullptr;
+    QPushButton *m_btnDistribuir = nullptr;
+    QPushButton *m_btnRupturas = nullptr;
     bool m_layoutDoUsuario = false;
 };
 

@@ -26,7 +26,8 @@ QPointer<TfrmLista> frmLista;
 
 // ---- sold-quantity editor ----
 
-QWidget *QtVendidaDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *QtVendidaDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                         const QModelIndex &index) const
 {
     auto *edit = new QLineEdit(parent);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -45,9 +46,13 @@ void QtVendidaDelegate::destroyEditor(QWidget *editor, const QModelIndex &index)
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
-QWidget *QtVendidaDelegate::currentEditor() const { return m_editor; }
+QWidget *QtVendidaDelegate::currentEditor() const
+{
+    return m_editor;
+}
 
-void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                     const QModelIndex &index) const
 {
     // Refused text never reaches the table; the callers keep it in the cell.
     model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
@@ -90,8 +95,8 @@ void QtVendidaDelegate::refuse()
     dialogs().message(problem, QStringLiteral("Atenção"), MsgIcon::Warning);
     m_refusing = false;
     if (QLineEdit *edit = lineEdit()) {
-        if (auto *view = qobject_cast<QAbstractItemView *>(edit->parentWidget() ? edit->parentWidget()->parentWidget()
-                                                                                 : nullptr))
+        if (auto *view = qobject_cast<QAbstractItemView *>(
+                edit->parentWidget() ? edit->parentWidget()->parentWidget() : nullptr))
             view->setCurrentIndex(m_index);
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
@@ -190,8 +195,8 @@ void ItemGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 {
     // Whatever asked for it (a cursor move, a lost focus), refused text keeps
     // its editor; only Escape gives the text up.
-    if (hint != QAbstractItemDelegate::RevertModelCache && m_delegate && editor == m_delegate->currentEditor() &&
-        m_delegate->holdsRefusedText())
+    if (hint != QAbstractItemDelegate::RevertModelCache && m_delegate &&
+        editor == m_delegate->currentEditor() && m_delegate->holdsRefusedText())
         return;
     QTableView::closeEditor(editor, hint);
 }
@@ -295,10 +300,11 @@ void TfrmLista::buildUi()
     m_DBGrid1->setColumnWidth(MemTable::ColFalta, 76);
     m_DBGrid1->setColumnWidth(MemTable::ColumnCount, 140);
     m_DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    m_DBGrid1->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
-        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
-        "QTableView::item:selected { background: #2f6db5; color: white; }"));
+    m_DBGrid1->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+                       "#fdfdfd, stop:1 #dfe6ef);"
+                       " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+                       "QTableView::item:selected { background: #2f6db5; color: white; }"));
     auto *grid = new QVBoxLayout(Panel2());
     grid->setContentsMargins(2, 2, 2, 2);
     grid->addWidget(m_DBGrid1);
@@ -349,7 +355,10 @@ bool TfrmLista::FormKeyDown(int key)
     return false;
 }
 
-void TfrmLista::btnSairClick() { close(); }
+void TfrmLista::btnSairClick()
+{
+    close();
+}
 
 void TfrmLista::carregarOutrosPedidos()
 {
@@ -366,16 +375,13 @@ void TfrmLista::carregarOutrosPedidos()
 
 void TfrmLista::atualizarStatus()
 {
-    int curtos = 0;
     double cortado = 0;
     for (const ItemRow &r : m_MemTable->rows()) {
-        if (r.qtVendida && *r.qtVendida > 0 && r.qt.value_or(0.0) < *r.qtVendida)
-            ++curtos;
         if (r.changed())
             cortado += (r.QtOrig.value_or(0.0) - r.qtVendida.value_or(0.0)) * r.punit.value_or(0.0);
     }
     pstatusPanel(0)->setText(QStringLiteral("Itens: %1").arg(m_MemTable->rowCount()));
-    pstatusPanel(1)->setText(QStringLiteral("Itens em falta: %1").arg(curtos));
+    pstatusPanel(1)->setText(QStringLiteral("Itens em falta: %1").arg(itensEmFalta(m_MemTable->rows())));
     pstatusPanel(2)->setText(
         QStringLiteral("Valor cortado: %1").arg(formatFloat(cortado, QStringLiteral("##,##0.00"))));
 }
@@ -385,9 +391,10 @@ void TfrmLista::btnCortarEstoqueClick()
     // A quantity being typed counts first; refused text stops here.
     if (!m_delegate->postPendingEdit())
         return;
-    for (int i = 0; i < m_MemTable->rowCount(); ++i) {
-        if (const auto qt = qtPeloEstoque(m_MemTable->row(i)))
-            m_MemTable->setQtVendidaText(i, fieldText(std::optional<double>(*qt)));
+    const auto cortes = cortePeloEstoque(m_MemTable->rows());
+    for (int i = 0; i < cortes.size(); ++i) {
+        if (cortes.at(i))
+            m_MemTable->setQtVendidaText(i, fieldText(cortes.at(i)));
     }
 }
 
