@@ -25,10 +25,12 @@ protected:
         DbTest::SetUp();
         exec("INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
         exec("INSERT INTO cadperfil (codperfil) VALUES (1)");
-        exec(QStringLiteral("INSERT INTO cadusuario (codusur, login, senha, perfil, status) VALUES "
-                            "(1, 'ANA', AES_ENCRYPT('ana', '%1'), 1, 'S'), (2, 'BIA', AES_ENCRYPT('bia', '%1'), 1, NULL),"
-                            "(3, 'BLOQ', AES_ENCRYPT('bloq', '%1'), 1, 'N')")
-                 .arg(kKey));
+        exec(
+            QStringLiteral(
+                "INSERT INTO cadusuario (codusur, login, senha, perfil, status) VALUES "
+                "(1, 'ANA', AES_ENCRYPT('ana', '%1'), 1, 'S'), (2, 'BIA', AES_ENCRYPT('bia', '%1'), 1, NULL),"
+                "(3, 'BLOQ', AES_ENCRYPT('bloq', '%1'), 1, 'N')")
+                .arg(kKey));
         AppSettings settings;
         settings.loginKey = kKey;
         main = std::make_unique<TvuzOduver>(settings, newConnection());
@@ -81,6 +83,10 @@ TEST_F(LoginWindowTest, WrongPasswordKeepsTheWindowOpen)
     EXPECT_EQ(dialogs.entries[0].icon, MsgIcon::Warning);
     EXPECT_EQ(login.ValorSenha()->text(), "");
     EXPECT_EQ(login.ValorNome()->text(), "ANA");
+    // The name is selected: typing the right one replaces it.
+    EXPECT_EQ(login.ValorNome()->selectedText(), "ANA");
+    EXPECT_EQ(typeLogin(login, "BIA", "bia"), QDialog::Accepted);
+    EXPECT_EQ(USUARIO, "BIA");
 }
 
 TEST_F(LoginWindowTest, RefusedUserIsToldAndRefused)

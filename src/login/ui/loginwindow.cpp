@@ -152,7 +152,8 @@ bool TLogin::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_Label1) {
         if (event->type() == QEvent::Enter)
-            m_Label1->setStyleSheet(QStringLiteral("color: #4da3ff; text-decoration: underline; background: transparent;"));
+            m_Label1->setStyleSheet(
+                QStringLiteral("color: #4da3ff; text-decoration: underline; background: transparent;"));
         else if (event->type() == QEvent::Leave)
             m_Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         else if (event->type() == QEvent::MouseButtonRelease &&
@@ -204,6 +205,8 @@ void TLogin::BitBtn1Click()
         dialogs().message(LoginCheck::msgInvalido, QStringLiteral("Informação"), MsgIcon::Warning);
         m_ValorSenha->clear();
         m_ValorNome->setFocus(Qt::ActiveWindowFocusReason);
+        // Typing replaces the name that was refused.
+        m_ValorNome->selectAll();
         return;
     case LoginCheck::Result::Refused:
         dialogs().message(LoginCheck::msgBloqueado, QStringLiteral("Login não autorizado"), MsgIcon::Error);
@@ -217,7 +220,10 @@ void TLogin::BitBtn1Click()
     }
 }
 
-void TLogin::BitBtn2Click() { reject(); }
+void TLogin::BitBtn2Click()
+{
+    reject();
+}
 
 void TLogin::Label1Click()
 {
