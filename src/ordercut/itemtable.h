@@ -21,7 +21,7 @@ struct ItemRow {
     std::optional<double> qtVendida; // the quantity to deliver; the operator edits it
     std::optional<double> QtOrig;    // sold quantity at load time, never edited
     std::optional<double> punit;
-    std::optional<double> pcusto; // the product's current cost
+    std::optional<double> pcusto;    // the product's current cost
     std::optional<qint32> codcli;
     std::optional<qint32> numped;
     QString codfunc;

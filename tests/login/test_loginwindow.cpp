@@ -25,12 +25,10 @@ protected:
         DbTest::SetUp();
         exec("INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
         exec("INSERT INTO cadperfil (codperfil) VALUES (1)");
-        exec(
-            QStringLiteral(
-                "INSERT INTO cadusuario (codusur, login, senha, perfil, status) VALUES "
-                "(1, 'ANA', AES_ENCRYPT('ana', '%1'), 1, 'S'), (2, 'BIA', AES_ENCRYPT('bia', '%1'), 1, NULL),"
-                "(3, 'BLOQ', AES_ENCRYPT('bloq', '%1'), 1, 'N')")
-                .arg(kKey));
+        exec(QStringLiteral("INSERT INTO cadusuario (codusur, login, senha, perfil, status) VALUES "
+                            "(1, 'ANA', AES_ENCRYPT('ana', '%1'), 1, 'S'), (2, 'BIA', AES_ENCRYPT('bia', '%1'), 1, NULL),"
+                            "(3, 'BLOQ', AES_ENCRYPT('bloq', '%1'), 1, 'N')")
+                 .arg(kKey));
         AppSettings settings;
         settings.loginKey = kKey;
         main = std::make_unique<TvuzOduver>(settings, newConnection());

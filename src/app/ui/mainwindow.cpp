@@ -93,6 +93,7 @@ TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connect
     FormCreate();
 }
 
+
 TvuzOduver::~TvuzOduver()
 {
     salvarLayout();
@@ -141,19 +142,18 @@ void TvuzOduver::buildUi()
         b->setToolTip(tip);
         return b;
     };
-    m_btnPesquisar =
-        button(QStyle::SP_BrowserReload, QStringLiteral("Pesquisar"), QStringLiteral("btnPesquisar"),
-               QKeySequence(Qt::Key_F5), QStringLiteral("Pesquisar pedidos pendentes (F5)"));
+    m_btnPesquisar = button(QStyle::SP_BrowserReload, QStringLiteral("Pesquisar"), QStringLiteral("btnPesquisar"),
+                            QKeySequence(Qt::Key_F5), QStringLiteral("Pesquisar pedidos pendentes (F5)"));
     m_btnPesquisar->setFixedWidth(117);
-    m_btnLogoff = button(QStyle::SP_DialogCloseButton, QStringLiteral("btnLogoff"),
-                         QStringLiteral("btnLogoff"), QKeySequence(), QString());
+    m_btnLogoff = button(QStyle::SP_DialogCloseButton, QStringLiteral("btnLogoff"), QStringLiteral("btnLogoff"),
+                         QKeySequence(), QString());
     m_btnLogoff->setFixedWidth(142);
-    m_btnFaltaEstoque = button(QStyle::SP_FileDialogDetailedView, QStringLiteral("Falta de Estoque"),
-                               QStringLiteral("btnFaltaEstoque"), QKeySequence(Qt::Key_F8),
-                               QStringLiteral("Itens do pedido sem estoque (F8)"));
-    m_btnFaltaGeral = button(QStyle::SP_FileDialogListView, QStringLiteral("Faltas Gerais"),
-                             QStringLiteral("btnFaltaGeral"), QKeySequence(Qt::Key_F9),
-                             QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
+    m_btnFaltaEstoque =
+        button(QStyle::SP_FileDialogDetailedView, QStringLiteral("Falta de Estoque"), QStringLiteral("btnFaltaEstoque"),
+               QKeySequence(Qt::Key_F8), QStringLiteral("Itens do pedido sem estoque (F8)"));
+    m_btnFaltaGeral =
+        button(QStyle::SP_FileDialogListView, QStringLiteral("Faltas Gerais"), QStringLiteral("btnFaltaGeral"),
+               QKeySequence(Qt::Key_F9), QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
 
     m_edtFiltro = new QLineEdit(Panel1);
     m_edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
@@ -194,11 +194,10 @@ void TvuzOduver::buildUi()
     m_grid->verticalHeader()->setFixedWidth(14);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
-                       "#fdfdfd, stop:1 #dfe6ef);"
-                       " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
-                       "QTableView { selection-background-color: #2f6db5; selection-color: white; }"));
+    m_grid->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
+        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+        "QTableView { selection-background-color: #2f6db5; selection-color: white; }"));
 
     const QVector<QueryTableModel::Column> columns = {
         {QStringLiteral("VENDEDOR"), QStringLiteral("nome"), 136},
@@ -336,8 +335,7 @@ void TvuzOduver::UniConnection1BeforeConnect(Connection &conn)
         conn.settings().host = readFirstLine(path);
         return;
     }
-    dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"),
-                      MsgIcon::Warning);
+    dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"), MsgIcon::Warning);
     Application::requestTerminate();
     throw ConnectAborted();
 }
@@ -478,10 +476,7 @@ QString TvuzOduver::qryListaCampo(const QString &field) const
     return m_qryLista->fieldByName(field).asString();
 }
 
-void TvuzOduver::pesquisarNovamente()
-{
-    m_btnPesquisar->click();
-}
+void TvuzOduver::pesquisarNovamente() { m_btnPesquisar->click(); }
 
 void TvuzOduver::logadoComo(const QString &login)
 {

@@ -91,8 +91,7 @@ private:
     void selecionarLinha(int row);
     void restaurarLayout();
     void salvarLayout() const;
-    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt,
-               QWidget *parent);
+    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
     void buildUi();
 
     AppSettings m_settings;

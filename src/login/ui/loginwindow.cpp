@@ -152,8 +152,7 @@ bool TLogin::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_Label1) {
         if (event->type() == QEvent::Enter)
-            m_Label1->setStyleSheet(
-                QStringLiteral("color: #4da3ff; text-decoration: underline; background: transparent;"));
+            m_Label1->setStyleSheet(QStringLiteral("color: #4da3ff; text-decoration: underline; background: transparent;"));
         else if (event->type() == QEvent::Leave)
             m_Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         else if (event->type() == QEvent::MouseButtonRelease &&
@@ -220,10 +219,7 @@ void TLogin::BitBtn1Click()
     }
 }
 
-void TLogin::BitBtn2Click()
-{
-    reject();
-}
+void TLogin::BitBtn2Click() { reject(); }
 
 void TLogin::Label1Click()
 {

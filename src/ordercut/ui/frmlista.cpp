@@ -29,8 +29,7 @@ QPointer<TfrmLista> frmLista;
 
 // ---- sold-quantity editor ----
 
-QWidget *QtVendidaDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                         const QModelIndex &index) const
+QWidget *QtVendidaDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *edit = new QLineEdit(parent);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -49,13 +48,9 @@ void QtVendidaDelegate::destroyEditor(QWidget *editor, const QModelIndex &index)
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
-QWidget *QtVendidaDelegate::currentEditor() const
-{
-    return m_editor;
-}
+QWidget *QtVendidaDelegate::currentEditor() const { return m_editor; }
 
-void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
-                                     const QModelIndex &index) const
+void QtVendidaDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     // Refused text never reaches the table; the callers keep it in the cell.
     model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
@@ -98,8 +93,8 @@ void QtVendidaDelegate::refuse()
     dialogs().message(problem, QStringLiteral("Atenção"), MsgIcon::Warning);
     m_refusing = false;
     if (QLineEdit *edit = lineEdit()) {
-        if (auto *view = qobject_cast<QAbstractItemView *>(
-                edit->parentWidget() ? edit->parentWidget()->parentWidget() : nullptr))
+        if (auto *view = qobject_cast<QAbstractItemView *>(edit->parentWidget() ? edit->parentWidget()->parentWidget()
+                                                                                 : nullptr))
             view->setCurrentIndex(m_index);
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
@@ -198,8 +193,8 @@ void ItemGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 {
     // Whatever asked for it (a cursor move, a lost focus), refused text keeps
     // its editor; only Escape gives the text up.
-    if (hint != QAbstractItemDelegate::RevertModelCache && m_delegate &&
-        editor == m_delegate->currentEditor() && m_delegate->holdsRefusedText())
+    if (hint != QAbstractItemDelegate::RevertModelCache && m_delegate && editor == m_delegate->currentEditor() &&
+        m_delegate->holdsRefusedText())
         return;
     QTableView::closeEditor(editor, hint);
 }
@@ -314,11 +309,10 @@ void TfrmLista::buildUi()
     m_DBGrid1->setColumnWidth(MemTable::ColFalta, 76);
     m_DBGrid1->setColumnWidth(MemTable::ColumnCount, 140);
     m_DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    m_DBGrid1->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
-                       "#fdfdfd, stop:1 #dfe6ef);"
-                       " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
-                       "QTableView::item:selected { background: #2f6db5; color: white; }"));
+    m_DBGrid1->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
+        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+        "QTableView::item:selected { background: #2f6db5; color: white; }"));
     copiarPeloMenu(m_DBGrid1);
     auto *grid = new QVBoxLayout(Panel2());
     grid->setContentsMargins(2, 2, 2, 2);
