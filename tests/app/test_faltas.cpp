@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -194,6 +196,35 @@ TEST_F(FaltasTest, ListLayoutIsRememberedPerUser)
         EXPECT_EQ(w.DBGrid1()->horizontalHeader()->logicalIndex(0), first) << login;
     }
     QSettings(QStringLiteral("Ravelo"), QStringLiteral("Ravelo")).clear();
+}
+
+// A right click on the list offers to copy the cell or the whole row as shown.
+TEST_F(FaltasTest, ListCopiesACellOrARowFromItsMenu)
+{
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableView *grid = w.DBGrid1();
+    const QModelIndex cell = grid->model()->index(0, 5); // CLIENTE of the first row
+    const QString row0 = grid->model()->index(0, 1).data().toString();
+    for (const auto &[downs, expected] :
+         {std::pair{1, cell.data().toString()}, std::pair{2, QStringLiteral("\t%1\t").arg(row0)}}) {
+        QApplication::clipboard()->clear();
+        QTimer::singleShot(50, [downs = downs] {
+            QWidget *menu = QApplication::activePopupWidget();
+            ASSERT_TRUE(qobject_cast<QMenu *>(menu));
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit grid->customContextMenuRequested(grid->visualRect(cell).center());
+        if (downs == 1)
+            EXPECT_EQ(QApplication::clipboard()->text(), expected);
+        else
+            EXPECT_TRUE(QApplication::clipboard()->text().contains(expected))
+                << QApplication::clipboard()->text().toStdString();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().count('\t'), grid->model()->columnCount() - 1);
 }
 
 // Orders of the same day sort by their time, both ways.

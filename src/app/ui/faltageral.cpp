@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/numbertext.h"
+#include "ui/copiargrade.h"
 #include "ui/qtdialogs.h"
 
 #include <QDateTime>
@@ -33,6 +34,7 @@ QTableWidget *novaGrade(const QStringList &titulos, QWidget *parent)
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setAlternatingRowColors(true);
+    copiarPeloMenu(grid);
     return grid;
 }
 

@@ -231,7 +231,11 @@ void TvuzOduver::buildUi()
     m_grid->setModel(m_filtro);
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
-    m_grid->setColumnWidth(m_faltasModel->colFaltas(), 60);
+    // Room for the bold title and, beside it, the sort arrow.
+    QFont titulo = m_grid->horizontalHeader()->font();
+    titulo.setBold(true);
+    m_grid->setColumnWidth(m_faltasModel->colFaltas(),
+                           QFontMetrics(titulo).horizontalAdvance(QStringLiteral("FALTAS")) + 34);
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_grid->setSortingEnabled(true);
