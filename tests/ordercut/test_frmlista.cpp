@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -120,9 +121,14 @@ TEST_F(FrmListaTest, LoadsItemsWithShortfallAndPaintsRows)
         EXPECT_TRUE(t.flags(qtCell(f, 0)) & Qt::ItemIsEditable);
         EXPECT_FALSE(t.flags(t.index(0, MemTable::ColQtEstoque)) & Qt::ItemIsEditable);
 
+        QSignalSpy changed(&t, &QAbstractItemModel::dataChanged);
         QLineEdit *edit = typeInto(f, 3, "3");
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(cell(3, MemTable::ColFalta), "4");
+        // The whole row repaints in its new colour, OUTROS PEDIDOS too.
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_EQ(changed[0][1].toModelIndex().column(), t.columnCount() - 1);
+        EXPECT_EQ(t.columnCount(), MemTable::ColumnCount + 1);
         EXPECT_EQ(t.index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 230, 230));
         // Set back to what it was: no longer changed.
         edit = typeInto(f, 3, "5");
