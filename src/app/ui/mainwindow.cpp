@@ -485,7 +485,8 @@ void TvuzOduver::pesquisarNovamente() { m_btnPesquisar->click(); }
 void TvuzOduver::logadoComo(const QString &login)
 {
     if (login != m_login) {
-        salvarLayout();
+        if (!m_login.isEmpty())
+            salvarLayout();
         m_login = login;
         restaurarLayout();
     }
