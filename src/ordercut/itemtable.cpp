@@ -4,6 +4,7 @@
 #include "ordercut/outrospedidos.h"
 
 #include "core/errors.h"
+#include "core/formatfloat.h"
 #include "core/numbertext.h"
 #include "db/query.h"
 
@@ -235,10 +236,11 @@ double MemTable::maxQtVendida(const ItemRow &row)
 QString MemTable::qtVendidaProblem(int row, const QString &text) const
 {
     if (text.trimmed().isEmpty())
-        return QString();
+        return QStringLiteral("Informe a quantidade a entregar.\rPara cortar o item inteiro, informe 0.");
     Extended value = 0;
     if (!tryStrToFloat(text, value))
-        return QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text);
+        return QStringLiteral("'%1' não é uma quantidade.\rDigite só o número, como 3 ou 2,5.")
+            .arg(text.trimmed());
     if (value < 0)
         return QStringLiteral(
             "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido "
@@ -246,8 +248,13 @@ QString MemTable::qtVendidaProblem(int row, const QString &text) const
     const double max = maxQtVendida(m_rows.at(row));
     if (!std::isfinite(static_cast<double>(value)) || value > max)
         return QStringLiteral("A quantidade '%1' é grande demais para o pedido.\rInforme no máximo %2.")
-            .arg(text, floatToStr(static_cast<Extended>(max)));
+            .arg(text.trimmed(), qtTexto(max));
     return QString();
+}
+
+QString qtTexto(double qt)
+{
+    return formatFloat(static_cast<Extended>(qt), QStringLiteral("#,##0.####"));
 }
 
 void MemTable::setQtVendidaText(int row, const QString &text)
@@ -255,14 +262,13 @@ void MemTable::setQtVendidaText(int row, const QString &text)
     const QString problem = qtVendidaProblem(row, text);
     if (!problem.isEmpty())
         throw ConversionError(problem);
-    std::optional<double> value;
-    if (!text.trimmed().isEmpty())
-        value = static_cast<double>(strToFloat(text));
+    const std::optional<double> value = static_cast<double>(strToFloat(text));
     ItemRow &r = m_rows[row];
     if (r.qtVendida == value)
         return;
     r.qtVendida = value;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    // Every cell of the row, the extra column too: the row's colour changes with it.
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void MemTable::setExtraColumn(const QString &title, std::function<QString(const ItemRow &)> text)

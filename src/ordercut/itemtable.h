@@ -36,6 +36,9 @@ QStringList itensDoPedido(const QString &numped);
 // The same for several orders at once.
 QStringList itensDosPedidos(const QVector<qint64> &numpeds);
 
+// A quantity as the operator reads it: thousands grouped, up to four decimals.
+QString qtTexto(double qt);
+
 // Text form of a field: general number format under the process formats, "" for null.
 QString fieldText(const std::optional<double> &value);
 QString fieldText(const std::optional<qint32> &value);
@@ -57,9 +60,8 @@ public:
     const QVector<ItemRow> &rows() const { return m_rows; }
     const ItemRow &row(int i) const { return m_rows.at(i); }
 
-    // Why the operator's text cannot become the row's sold quantity: not a
-    // number, negative, or too large for the order's columns. "" when it can
-    // (empty text too: it gives a null quantity).
+    // Why the operator's text cannot become the row's sold quantity: empty,
+    // not a number, negative, or too large for the order's columns. "" when it can.
     QString qtVendidaProblem(int row, const QString &text) const;
     // Largest quantity whose item and order figures the database columns hold.
     static double maxQtVendida(const ItemRow &row);

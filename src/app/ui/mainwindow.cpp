@@ -14,12 +14,14 @@
 #include "ordercut/ui/frmlista.h"
 #include "report/ui/faltaestoque.h"
 #include "ui/application.h"
+#include "ui/copiargrade.h"
 #include "ui/qtdialogs.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -30,19 +32,31 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace ravelo {
 
 TvuzOduver *vuzOduver = nullptr;
 
 namespace {
-// The pending-order list: typing letters changes nothing there.
+// The pending-order list: typing letters changes nothing there; with no row
+// shown it says why.
 class ListaGrid final : public QTableView {
 public:
     using QTableView::QTableView;
+    std::function<QString()> avisoVazio;
 
 protected:
     void keyboardSearch(const QString &) override {}
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableView::paintEvent(event);
+        if (!model() || model()->rowCount() > 0 || !avisoVazio)
+            return;
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(0, 40, 0, 0), Qt::AlignHCenter | Qt::AlignTop, avisoVazio());
+    }
 };
 
 // Ends a connect attempt without a second message after the missing-file warning.
@@ -76,6 +90,7 @@ TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connect
     for (const char *money : {"vltotal", "vldesconto", "vlliquido"})
         m_qryLista->setDisplayFormat(QLatin1String(money), QStringLiteral("##,##0.00"));
     buildUi();
+    m_layoutPadrao = m_grid->horizontalHeader()->saveState();
     restaurarLayout();
     FormCreate();
 }
@@ -173,7 +188,14 @@ void TvuzOduver::buildUi()
     top->addStretch(1);
     top->addWidget(m_btnLogoff);
 
-    m_grid = new ListaGrid(central);
+    auto *lista = new ListaGrid(central);
+    lista->avisoVazio = [this] {
+        return m_dscLista && m_dscLista->rowCount() > 0
+                   ? QStringLiteral("Nenhum pedido corresponde ao filtro")
+                   : QStringLiteral("Nenhum pedido pendente");
+    };
+    m_grid = lista;
+    copiarPeloMenu(m_grid);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -221,7 +243,11 @@ void TvuzOduver::buildUi()
     m_grid->setModel(m_filtro);
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
-    m_grid->setColumnWidth(m_faltasModel->colFaltas(), 60);
+    // Room for the bold title and, beside it, the sort arrow.
+    QFont titulo = m_grid->horizontalHeader()->font();
+    titulo.setBold(true);
+    m_grid->setColumnWidth(m_faltasModel->colFaltas(),
+                           QFontMetrics(titulo).horizontalAdvance(QStringLiteral("FALTAS")) + 34);
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_grid->setSortingEnabled(true);
@@ -245,6 +271,7 @@ void TvuzOduver::buildUi()
         m_filtro->setFiltro(text);
         if (!m_grid->currentIndex().isValid())
             selecionarLinha(-1);
+        m_grid->viewport()->update();
     });
     connect(m_edtFiltro, &QLineEdit::returnPressed, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
     connect(m_btnFaltaGeral, &QPushButton::clicked, this, [this] {
@@ -269,8 +296,10 @@ void TvuzOduver::buildUi()
         runHandler(QStringLiteral("Não foi possível trocar de usuário."), [this] { btnLogoffClick(); });
     });
     connect(m_btnFaltaEstoque, &QPushButton::clicked, this, [this] {
-        runHandler(QStringLiteral("Não foi possível gerar o relatório de falta de estoque."),
-                   [this] { RelatorioSemEstoque(qryListanumped()); });
+        runHandler(QStringLiteral("Não foi possível gerar o relatório de falta de estoque."), [this] {
+            if (pedidoVisivel())
+                RelatorioSemEstoque(qryListanumped());
+        });
     });
     // A double click also activates the row, so this covers it and the Enter key.
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) {
@@ -394,34 +423,73 @@ void TvuzOduver::selecionarLinha(int row)
 
 void TvuzOduver::btnFaltaGeralClick()
 {
-    FrmFaltaGeral view(*m_connection, this);
-    view.carregar();
-    if (view.exec() != QDialog::Accepted || view.pedidoEscolhido() == 0)
-        return;
-    // A pending order is on the list, unless the filter hides it.
-    const QString numped = QString::number(view.pedidoEscolhido());
-    if (!locateNumped(numped)) {
-        btnPesquisarClick();
-        if (!locateNumped(numped))
-            throw RaveloError(QStringLiteral("O pedido %1 não está mais pendente.").arg(numped));
+    // After each order opened from the view, the view again on the same product.
+    qint32 produto = 0;
+    for (;;) {
+        FrmFaltaGeral view(*m_connection, this);
+        view.carregar();
+        if (produto)
+            view.selecionarProduto(produto);
+        const int escolha = view.exec();
+        activateWindow();
+        if (escolha != QDialog::Accepted || view.pedidoEscolhido() == 0)
+            return;
+        produto = view.produtoAtual();
+        // A pending order is on the list, unless the filter hides it.
+        const QString numped = QString::number(view.pedidoEscolhido());
+        if (!locateNumped(numped)) {
+            btnPesquisarClick();
+            if (!locateNumped(numped))
+                throw RaveloError(QStringLiteral("O pedido %1 não está mais pendente.").arg(numped));
+        }
+        DBGrid1DblClick();
     }
-    DBGrid1DblClick();
 }
+
+namespace {
+// Each Ravelo login keeps its own layout of the list.
+QString chaveLayout(const QString &login, const char *nome)
+{
+    return QStringLiteral("lista/%1/%2")
+        .arg(login.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(login.toUtf8().toHex()),
+             QLatin1String(nome));
+}
+} // namespace
 
 void TvuzOduver::restaurarLayout()
 {
     QSettings s(QStringLiteral("Ravelo"), QStringLiteral("Ravelo"));
-    if (const QByteArray g = s.value(QStringLiteral("lista/geometria")).toByteArray(); !g.isEmpty())
+    if (const QByteArray g = s.value(chaveLayout(m_login, "geometria")).toByteArray(); !g.isEmpty())
         restoreGeometry(g);
-    const QByteArray colunas = s.value(QStringLiteral("lista/colunas")).toByteArray();
+    const QByteArray colunas = s.value(chaveLayout(m_login, "colunas")).toByteArray();
     m_layoutDoUsuario = !colunas.isEmpty() && m_grid->horizontalHeader()->restoreState(colunas);
+    if (!m_layoutDoUsuario) {
+        m_grid->horizontalHeader()->restoreState(m_layoutPadrao);
+        fitColumns();
+    }
 }
 
 void TvuzOduver::salvarLayout() const
 {
     QSettings s(QStringLiteral("Ravelo"), QStringLiteral("Ravelo"));
-    s.setValue(QStringLiteral("lista/geometria"), saveGeometry());
-    s.setValue(QStringLiteral("lista/colunas"), m_grid->horizontalHeader()->saveState());
+    s.setValue(chaveLayout(m_login, "geometria"), saveGeometry());
+    s.setValue(chaveLayout(m_login, "colunas"), m_grid->horizontalHeader()->saveState());
+}
+
+bool TvuzOduver::pedidoVisivel()
+{
+    // The grid's current row is the order the operator sees; the query's
+    // cursor alone may sit on a row the filter hides.
+    const QModelIndex at = m_grid->currentIndex();
+    if (at.isValid() && m_qryLista->active() && !m_qryLista->eof()) {
+        m_qryLista->moveTo(m_filtro->mapToSource(at).row());
+        return true;
+    }
+    const QString &motivo = m_dscLista->rowCount() == 0 ? msgListaVazia
+                            : m_filtro->rowCount() == 0 ? msgFiltroVazio
+                                                        : msgNenhumPedido;
+    dialogs().message(motivo, QStringLiteral("Atenção"), MsgIcon::Information);
+    return false;
 }
 
 QString TvuzOduver::qryListanumped() const
@@ -443,6 +511,12 @@ void TvuzOduver::pesquisarNovamente()
 
 void TvuzOduver::logadoComo(const QString &login)
 {
+    if (login != m_login) {
+        if (!m_login.isEmpty())
+            salvarLayout();
+        m_login = login;
+        restaurarLayout();
+    }
     m_btnLogoff->setText(QStringLiteral("Logoff de: ") + login);
     m_btnLogoff->setToolTip(QStringLiteral("Logoff de: ") + login);
 }
@@ -495,6 +569,8 @@ bool TvuzOduver::locateNumped(const QString &numped)
 
 void TvuzOduver::DBGrid1DblClick()
 {
+    if (!pedidoVisivel())
+        return;
     Query &ver = *m_qryVer;
     // The number comes from the list's own integer column.
     ver.setSQL(itensDoPedido(qryListanumped()));

@@ -46,6 +46,15 @@ public:
     void logadoComo(const QString &login) override;
     void trazerParaFrente() override;
 
+    // The order the grid shows as current is the one every action takes; with
+    // none (empty list, a filter that hides all) says so and gives false.
+    bool pedidoVisivel();
+    static inline const QString msgListaVazia = QStringLiteral("Nenhum pedido pendente.");
+    static inline const QString msgNenhumPedido =
+        QStringLiteral("Nenhum pedido escolhido na lista.\rEscolha um pedido e tente de novo.");
+    static inline const QString msgFiltroVazio =
+        QStringLiteral("O filtro não mostra nenhum pedido.\rLimpe o filtro (Ctrl+F) e escolha um pedido.");
+
     void FormCreate();
     void btnPesquisarClick();
     void btnLogoffClick();
@@ -112,6 +121,8 @@ private:
     QPushButton *m_btnDistribuir = nullptr;
     QPushButton *m_btnRupturas = nullptr;
     bool m_layoutDoUsuario = false;
+    QByteArray m_layoutPadrao;
+    QString m_login;
 };
 
 // The main window, from its creation to the end of the process.

@@ -6,6 +6,7 @@
 #include "core/numbertext.h"
 #include "login/session.h"
 #include "ordercut/processacorte.h"
+#include "ui/copiargrade.h"
 #include "ui/janelaprincipal.h"
 #include "ui/qtdialogs.h"
 
@@ -19,6 +20,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ravelo {
 
@@ -228,17 +231,28 @@ void TfrmLista::buildUi()
     const QString navy = QStringLiteral("color: navy;");
     m_DBText1 = new QLabel(Panel1());
     m_DBText1->setObjectName(QStringLiteral("DBText1"));
-    m_DBText1->setGeometry(64, 5, 353, 17);
+    m_DBText1->setGeometry(64, 5, 268, 17);
     m_DBText1->setStyleSheet(navy);
     m_DBText2 = new QLabel(Panel1());
     m_DBText2->setObjectName(QStringLiteral("DBText2"));
-    m_DBText2->setGeometry(64, 22, 353, 17);
+    m_DBText2->setGeometry(64, 22, 268, 17);
     m_DBText2->setStyleSheet(navy);
+    // The order being cut, beside its customer.
+    auto *Label3 = new QLabel(QStringLiteral("PEDIDO"), Panel1());
+    Label3->setFont(bold);
+    Label3->move(340, 5);
+    m_lblPedido = new QLabel(Panel1());
+    m_lblPedido->setObjectName(QStringLiteral("lblPedido"));
+    m_lblPedido->setGeometry(340, 20, 78, 19);
+    m_lblPedido->setFont(bold);
+    m_lblPedido->setStyleSheet(navy);
     // A little air after the bold captions, whatever their font's width.
     m_DBText1->setIndent(6);
     m_DBText2->setIndent(6);
     m_DBText1->setText(m_main.qryListaCampo(QStringLiteral("cliente")));
     m_DBText2->setText(m_main.qryListaCampo(QStringLiteral("fantasia")));
+    m_numped = m_main.qryListanumped();
+    m_lblPedido->setText(m_numped);
 
     m_btnSalvar = new QPushButton(Imagens().icon(2), QStringLiteral("Salvar"), Panel1());
     m_btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
@@ -255,7 +269,7 @@ void TfrmLista::buildUi()
     btnFaltaEstoque->setAutoDefault(false);
     connect(btnFaltaEstoque, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível gerar o relatório de falta de estoque."),
-                   [this] { m_main.RelatorioSemEstoque(m_main.qryListanumped()); });
+                   [this] { m_main.RelatorioSemEstoque(m_numped); });
     });
     m_btnSair = new QPushButton(Imagens().icon(6), QStringLiteral("Sair [ESC]"), Panel1());
     m_btnSair->setObjectName(QStringLiteral("btnSair"));
@@ -300,11 +314,11 @@ void TfrmLista::buildUi()
     m_DBGrid1->setColumnWidth(MemTable::ColFalta, 76);
     m_DBGrid1->setColumnWidth(MemTable::ColumnCount, 140);
     m_DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    m_DBGrid1->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
-                       "#fdfdfd, stop:1 #dfe6ef);"
-                       " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
-                       "QTableView::item:selected { background: #2f6db5; color: white; }"));
+    m_DBGrid1->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
+        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+        "QTableView::item:selected { background: #2f6db5; color: white; }"));
+    copiarPeloMenu(m_DBGrid1);
     auto *grid = new QVBoxLayout(Panel2());
     grid->setContentsMargins(2, 2, 2, 2);
     grid->addWidget(m_DBGrid1);
@@ -355,8 +369,23 @@ bool TfrmLista::FormKeyDown(int key)
     return false;
 }
 
+bool TfrmLista::haAlteracoes() const
+{
+    if (m_delegate->editing()) {
+        const auto *edit = qobject_cast<QLineEdit *>(m_delegate->currentEditor());
+        const QModelIndex at = m_delegate->editedIndex();
+        if (edit && at.isValid() && edit->text() != at.data(Qt::EditRole).toString())
+            return true;
+    }
+    const auto &rows = m_MemTable->rows();
+    return std::any_of(rows.begin(), rows.end(), [](const ItemRow &r) { return r.changed(); });
+}
+
 void TfrmLista::btnSairClick()
 {
+    // Leaving drops the edits: only on the operator's word.
+    if (haAlteracoes() && !dialogs().question(msgDescartar, QStringLiteral("Atenção")))
+        return;
     close();
 }
 
@@ -398,13 +427,31 @@ void TfrmLista::btnCortarEstoqueClick()
     }
 }
 
+QString TfrmLista::confirmacao(const QVector<ItemRow> &rows)
+{
+    // A raised quantity takes stock away at the save: the operator sees it before saying yes.
+    QStringList acima;
+    for (const ItemRow &r : rows) {
+        if (r.qtVendida && r.QtOrig && *r.qtVendida > *r.QtOrig)
+            acima << QStringLiteral("   %1 %2: vendida %3, nova %4")
+                         .arg(fieldText(r.codprod), r.descricao, qtTexto(*r.QtOrig), qtTexto(*r.qtVendida));
+    }
+    if (acima.isEmpty())
+        return ProcessaCorte::msgConfirma;
+    const QString titulo = acima.size() == 1
+                               ? QStringLiteral("Quantidade acima da vendida (o estoque baixa):")
+                               : QStringLiteral("Quantidades acima das vendidas (o estoque baixa):");
+    return titulo + QLatin1Char('\r') + acima.join(QLatin1Char('\r')) + QStringLiteral("\r\r") +
+           ProcessaCorte::msgConfirma;
+}
+
 void TfrmLista::btnSalvarClick()
 {
     // A quantity typed but not confirmed counts; refused text stops the save
     // before it starts, with the operator back in the cell.
     if (!m_delegate->postPendingEdit())
         return;
-    if (!dialogs().question(ProcessaCorte::msgConfirma, QStringLiteral("Atenção")))
+    if (!dialogs().question(confirmacao(m_MemTable->rows()), QStringLiteral("Atenção")))
         return;
 
     ProcessaCorte corte(qryEu());
