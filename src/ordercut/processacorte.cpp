@@ -250,6 +250,12 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
     }
     cadastros.indexa();
 
+    if (m_conferencia) {
+        m_mensagem = m_conferencia(conn);
+        if (!m_mensagem.isEmpty())
+            return Result::AlreadyProcessed;
+    }
+
     // Every item's statements in one round trip (a few when they pass the
     // server's packet limit), then the orders they belong to re-totalled once:
     // nobody sees the totals in between, and an order whose items add up to
