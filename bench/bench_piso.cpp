@@ -3,7 +3,9 @@
 // data: the save of cuts of 20, 200 and 2,000 items, the list of 20,000
 // pending orders and the load of a 2,000-item order. Prints min and median of
 // each side and their ratios, checks that both sides leave the same tables, and
-// prints the memory the list holds. scripts/bench.sh runs it.
+// prints the memory the list holds. The save is replayed twice by the floor:
+// the texts Ravelo sent (several statements in one) and the naive sequence, each
+// statement alone with the lookups before every item. scripts/bench.sh runs it.
 #include "app/pedidospendentes.h"
 #include "app/querytablemodel.h"
 #include "core/formatsettings.h"
@@ -242,10 +244,25 @@ QList<QByteArray> capturaSave(Connection &conn, QSqlDatabase admin, int numped)
     return out;
 }
 
-// The sequence the save sent before its lookups were batched: the product and
-// seller read again before every item's write.
-QList<QByteArray> sequenciaIngenua(const QList<QByteArray> &atual, QSqlDatabase admin)
+// The statements of the texts the save sent together (bound values are
+// escaped, so no line break ever stands before a semicolon inside them).
+QList<QByteArray> separa(const QList<QByteArray> &textos)
 {
+    QList<QByteArray> out;
+    for (const QByteArray &t : textos) {
+        qsizetype from = 0;
+        for (qsizetype at; (at = t.indexOf("\n;", from)) >= 0; from = at + 2)
+            out << t.mid(from, at - from);
+        out << t.mid(from);
+    }
+    return out;
+}
+
+// The naive sequence: every statement alone in its round trip, and the product
+// and seller read again before every item's write.
+QList<QByteArray> sequenciaIngenua(const QList<QByteArray> &textos, QSqlDatabase admin)
+{
+    const QList<QByteArray> atual = separa(textos);
     std::map<QByteArray, QByteArray> produtoDoItem;
     QSqlQuery q(admin);
     q.exec("SELECT coditem, codprod FROM " + kModelo + ".pedidoitens");
@@ -346,7 +363,7 @@ int main(int argc, char **argv)
         QByteArray atual, ingenua;
         QString referencia;
         Serie ravelo, piso, pisoIngenuo, cpu;
-        int nAtual = 0, nIngenua = 0;
+        int nAtual = 0, nTextos = 0, nIngenua = 0;
     };
     QVector<Corte> cortes;
     for (int itens : kCortes) {
@@ -358,7 +375,8 @@ int main(int argc, char **argv)
         const QList<QByteArray> ingenua = sequenciaIngenua(sts, adb);
         c.atual = junta(sts);
         c.ingenua = junta(ingenua);
-        c.nAtual = int(sts.size());
+        c.nAtual = int(separa(sts).size());
+        c.nTextos = int(sts.size());
         c.nIngenua = int(ingenua.size());
         cortes << c;
     }
@@ -438,14 +456,24 @@ int main(int argc, char **argv)
         const QByteArray a = QStringLiteral("save %1 items vs its own sequence").arg(c.itens).toUtf8();
         const QByteArray b = QStringLiteral("save %1 items vs the naive sequence").arg(c.itens).toUtf8();
         linha(a.constData(), c.ravelo, c.piso, "");
-        linha(b.constData(), c.ravelo, c.pisoIngenuo, c.itens == 200 ? "<= 0.9" : "");
+        linha(b.constData(), c.ravelo, c.pisoIngenuo,
+              c.itens == 200    ? "<= 0.5"
+              : c.itens == 2000 ? "<= 0.2"
+                                : "");
     }
     linha("list of 20,000 orders vs raw fetch", listaR, listaP, "<= 1.3");
     linha("load of 2,000 items vs raw fetch", cargaR, cargaP, "<= 1.2");
     for (const Corte &c : cortes)
-        std::printf(
-            "save of %d items: %d statements sent, %d before batching; Ravelo's own CPU %.1f ms (median)\n",
-            c.itens, c.nAtual, c.nIngenua, c.cpu.mediana());
+        std::printf("save of %d items: %d statements in %d texts sent together, %d in the naive sequence; "
+                    "Ravelo's own CPU %.1f ms (median), %.1f us per item\n",
+                    c.itens, c.nAtual, c.nTextos, c.nIngenua, c.cpu.mediana(),
+                    1000 * c.cpu.mediana() / c.itens);
+    {
+        const double primeiro = cortes.first().cpu.mediana() / cortes.first().itens;
+        const double ultimo = cortes.last().cpu.mediana() / cortes.last().itens;
+        std::printf("CPU per item, %d items over %d items: %.2f (goal: flat, <= 1.5)\n", cortes.last().itens,
+                    cortes.first().itens, ultimo / primeiro);
+    }
     std::printf(
         "load of 2,000 items: the query alone %.2f ms, the editor's rows built from it %.2f ms (medians)\n",
         cargaAberta.mediana(), cargaR.mediana() - cargaAberta.mediana());

@@ -1,10 +1,12 @@
 /* The floor: what the statements cost through the client library alone.
- * floor replay FILE  - sends each statement of FILE (separated by NUL bytes)
- *                      with mysql_real_query, storing and freeing any result;
+ * floor replay FILE  - sends each text of FILE (separated by NUL bytes) with
+ *                      mysql_real_query, storing and freeing every result (a
+ *                      text may hold several statements);
  * floor fetch FILE   - runs the one statement of FILE, stores its result and
  *                      reads every row.
  * Connection from the environment: RAVELO_BENCH_HOST, RAVELO_TEST_DB_PORT,
- * RAVELO_BENCH_USER, RAVELO_TEST_DB_PASSWORD, RAVELO_BENCH_DB, RAVELO_BENCH_TIMEOUT.
+ * RAVELO_BENCH_USER, RAVELO_TEST_DB_PASSWORD, RAVELO_BENCH_DB, RAVELO_BENCH_TIMEOUT;
+ * with RAVELO_BENCH_CONNECT set, the time includes connecting.
  * Prints "ms=<elapsed>" and, for fetch, "rows=", "heap=" (bytes the stored
  * result holds) and "peak=" (growth of the peak resident size, bytes). */
 #include <mysql.h>
@@ -78,6 +80,7 @@ int main(int argc, char **argv)
         fail(NULL, "usage: floor replay|fetch FILE");
     text = slurp(argv[2], &size);
     my = mysql_init(NULL);
+    t0 = now_ms();
     /* RAVELO_BENCH_TIMEOUT: the read and write time-outs Ravelo's connection
      * sets; with them the library waits in poll() before every read. */
     if (getenv("RAVELO_BENCH_TIMEOUT")) {
@@ -87,7 +90,7 @@ int main(int argc, char **argv)
     }
     if (!mysql_real_connect(my, env("RAVELO_BENCH_HOST", "127.0.0.1"), env("RAVELO_BENCH_USER", "root"),
                             getenv("RAVELO_TEST_DB_PASSWORD"), env("RAVELO_BENCH_DB", ""),
-                            (unsigned)atoi(env("RAVELO_TEST_DB_PORT", "3306")), NULL, 0))
+                            (unsigned)atoi(env("RAVELO_TEST_DB_PORT", "3306")), NULL, CLIENT_MULTI_STATEMENTS))
         fail(my, "connect");
     if (mysql_set_character_set(my, "utf8mb4"))
         fail(my, "charset");
@@ -95,18 +98,24 @@ int main(int argc, char **argv)
     if (strcmp(argv[1], "replay") == 0) {
         size_t at = 0;
         int count = 0;
-        t0 = now_ms();
+        if (!getenv("RAVELO_BENCH_CONNECT"))
+            t0 = now_ms();
         while (at < size) {
             size_t len = strlen(text + at);
             if (len) {
-                MYSQL_RES *res;
+                int more;
                 if (mysql_real_query(my, text + at, (unsigned long)len))
                     fail(my, text + at);
-                res = mysql_store_result(my);
-                if (res)
-                    mysql_free_result(res);
-                else if (mysql_field_count(my))
-                    fail(my, "store");
+                do {
+                    MYSQL_RES *res = mysql_store_result(my);
+                    if (res)
+                        mysql_free_result(res);
+                    else if (mysql_field_count(my))
+                        fail(my, "store");
+                    more = mysql_next_result(my);
+                    if (more > 0)
+                        fail(my, text + at);
+                } while (more == 0);
                 ++count;
             }
             at += len + 1;
@@ -120,7 +129,8 @@ int main(int argc, char **argv)
         size_t heap0, heap1;
         long peak0 = peak_rss(), peak1;
         heap0 = mallinfo2().uordblks;
-        t0 = now_ms();
+        if (!getenv("RAVELO_BENCH_CONNECT"))
+            t0 = now_ms();
         if (mysql_real_query(my, text, (unsigned long)size))
             fail(my, "query");
         res = mysql_store_result(my);

@@ -1,6 +1,7 @@
 #include "app/pedidospendentes.h"
 
 #include "db/query.h"
+#include "db/statementbatch.h"
 
 namespace ravelo {
 
@@ -23,27 +24,52 @@ QStringList PedidosPendentes::listStatement()
     };
 }
 
-bool PedidosPendentes::parametersAllow(Connection &conn)
+namespace {
+QStringList parametersStatement()
 {
-    Query QParam(conn);
-    QParam.setSQL({QStringLiteral("select PedidosOrcamentoAPP,CortarEstoqueAPP "), QStringLiteral(" FROM  paramgerais")});
-    QParam.open();
-    // No row reads as empty flags; the comparisons are exact.
+    return {QStringLiteral("select PedidosOrcamentoAPP,CortarEstoqueAPP "),
+            QStringLiteral(" FROM  paramgerais")};
+}
+
+bool allows(const Query &QParam)
+{ // No row reads as empty flags; the comparisons are exact.
     if (QParam.fieldByName(QStringLiteral("PedidosOrcamentoAPP")).asString() == QLatin1String("S"))
         return false;
     if (QParam.fieldByName(QStringLiteral("CortarEstoqueAPP")).asString() != QLatin1String("S"))
         return false;
     return true;
 }
+} // namespace
+
+bool PedidosPendentes::parametersAllow(Connection &conn)
+{
+    Query QParam(conn);
+    QParam.setSQL(parametersStatement());
+    QParam.open();
+    return allows(QParam);
+}
 
 PedidosPendentes::Result PedidosPendentes::pesquisar(Query &qryParamentro, Query &qryLista)
 {
-    qryParamentro.close();
-    qryParamentro.open();
-    if (!parametersAllow(qryLista.connection()))
+    // The parameters and the list in one round trip; a list the parameters
+    // forbid is dropped and the one on screen stays.
+    Connection &conn = qryLista.connection();
+    Query QParam(conn), lista(conn);
+    QParam.setSQL(parametersStatement());
+    lista.setSQL(listStatement());
+    StatementBatch leituras(conn);
+    leituras.open(qryParamentro);
+    leituras.open(QParam);
+    leituras.open(lista);
+    try {
+        leituras.run();
+    } catch (...) {
+        qryLista.close(); // as a list statement that failed on its own leaves it
+        throw;
+    }
+    if (!allows(QParam))
         return Result::ParametersForbid;
-    qryLista.setSQL(listStatement());
-    qryLista.open();
+    qryLista.takeResult(lista);
     return Result::Listed;
 }
 

@@ -49,7 +49,9 @@ void Connection::ensureAlive()
     if (!answers()) {
         close();
         ++m_reconnects;
+        return;
     }
+    m_lastUse.start(); // just checked: the statement that follows need not check again
 }
 
 bool Connection::answers()
@@ -98,10 +100,10 @@ void Connection::open()
     }
     m_lost = false;
     // Statements compose their own texts; the session must read them the same way.
+    // One statement sets both, one round trip.
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SET NAMES utf8mb4")) ||
-        !q.exec(
-            QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(m_settings.lockWaitTimeout))) {
+    if (!q.exec(QStringLiteral("SET NAMES utf8mb4, SESSION innodb_lock_wait_timeout = %1")
+                    .arg(m_settings.lockWaitTimeout))) {
         const QString err = q.lastError().text();
         m_db.close();
         throw DatabaseError(err, q.lastError().nativeErrorCode().toInt());

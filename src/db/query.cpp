@@ -223,6 +223,26 @@ void Query::close()
     m_row = 0;
 }
 
+void Query::takeResult(Query &other)
+{
+    close();
+    m_sql = std::exchange(other.m_sql, {});
+    m_params = std::exchange(other.m_params, {});
+    m_names = std::exchange(other.m_names, {});
+    m_types = std::exchange(other.m_types, {});
+    m_bitColumns = std::exchange(other.m_bitColumns, {});
+    m_data = std::exchange(other.m_data, {});
+    m_ends = std::exchange(other.m_ends, {});
+    m_nulls = std::exchange(other.m_nulls, {});
+    m_rowCount = other.m_rowCount;
+    m_row = other.m_row;
+    m_rowsAffected = other.m_rowsAffected;
+    m_active = other.m_active;
+    for (const QString &name : std::as_const(m_names))
+        m_columnFormats.append(m_displayFormats.value(name.toLower()));
+    other.close();
+}
+
 void Query::open()
 {
     run(true);
@@ -428,25 +448,49 @@ QByteArray Query::compose(const QString &statement, const QVector<QPair<QString,
     return out;
 }
 
-void Query::run(bool wantRows)
+st_mysql *Query::session(Connection &conn)
 {
-    close();
-    const QString statement = text();
-    StatementLog::record(statement);
-    QSqlDatabase &db = m_conn.database();
+    QSqlDatabase &db = conn.database();
     MYSQL *my = handleOf(db);
     if (!my || !db.isOpen())
         throw DatabaseError(QStringLiteral("Driver do banco de dados MySQL não disponível."));
+    return my;
+}
 
-    const QByteArray sent = compose(statement, m_params, [my](const QByteArray &raw) {
+QByteArray Query::compose(st_mysql *my, const QString &statement, const Params &params)
+{
+    return compose(statement, params, [my](const QByteArray &raw) {
         QByteArray escaped(raw.size() * 2 + 1, Qt::Uninitialized);
         const unsigned long len = mysql_real_escape_string(my, escaped.data(), raw.constData(), raw.size());
         escaped.truncate(qsizetype(len));
         return escaped;
     });
+}
+
+void Query::fail(Connection &conn, st_mysql *my)
+{
+    raise(conn, my);
+}
+
+void Query::run(bool wantRows)
+{
+    close();
+    const QString statement = text();
+    StatementLog::record(statement);
+    MYSQL *my = session(m_conn);
+    const QByteArray sent = compose(my, statement, m_params);
     if (mysql_real_query(my, sent.constData(), sent.size()) != 0)
         raise(m_conn, my);
+    readResult(my, wantRows);
+    // Leave no further result pending on the session.
+    while (mysql_more_results(my) && mysql_next_result(my) == 0)
+        if (MYSQL_RES *more = mysql_store_result(my))
+            mysql_free_result(more);
+}
 
+void Query::readResult(st_mysql *my, bool wantRows)
+{
+    close();
     // Rows stream straight into the buffer: no stored copy in the client library.
     MYSQL_RES *res = mysql_use_result(my);
     if (!res && mysql_field_count(my) > 0)
@@ -492,10 +536,6 @@ void Query::run(bool wantRows)
         if (wantRows)
             m_active = true;
     }
-    // Leave no further result pending on the session.
-    while (mysql_more_results(my) && mysql_next_result(my) == 0)
-        if (MYSQL_RES *more = mysql_store_result(my))
-            mysql_free_result(more);
     m_row = 0;
 }
 

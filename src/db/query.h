@@ -12,9 +12,12 @@
 #include <memory>
 #include <vector>
 
+struct st_mysql;
+
 namespace ravelo {
 
 class Connection;
+class StatementBatch;
 
 // One column of the current row.
 class Field {
@@ -52,8 +55,9 @@ private:
 };
 
 // A statement built line by line, run with open() (rows) or execSQL() (no rows).
-// One round trip per statement: bound values are escaped by the client library
-// into the text, never prepared on the server. The result is read completely
+// One round trip per statement (a StatementBatch sends many in one): bound
+// values are escaped by the client library into the text, never prepared on
+// the server. The result is read completely
 // into memory as the server's bytes, one buffer for all cells, and becomes
 // typed values only when a field is read; so first()/locate() work.
 class Query {
@@ -79,6 +83,9 @@ public:
     void open();    // raises DatabaseError
     void execSQL(); // raises DatabaseError
     void close();
+    // Takes other's statement, parameters and result, as if this query had
+    // run it; keeps this query's display formats. other is left closed.
+    void takeResult(Query &other);
     bool active() const { return m_active; }
     int rowsAffected() const { return m_rowsAffected; }
     bool prepared() const { return m_prepared; }
@@ -122,13 +129,21 @@ public:
                               const std::function<QByteArray(const QByteArray &)> &escape);
 
 private:
+    friend class StatementBatch;
+    using Params = QVector<QPair<QString, QVariant>>;
+    // The client library's handle of an open connection; raises DatabaseError.
+    static st_mysql *session(Connection &conn);
+    static QByteArray compose(st_mysql *my, const QString &statement, const Params &params);
+    [[noreturn]] static void fail(Connection &conn, st_mysql *my);
     void run(bool wantRows);
+    // Takes the session's current result: its rows, or its count of rows affected.
+    void readResult(st_mysql *my, bool wantRows);
     QVariant cell(int row, int column) const;
     QString formatOfColumn(int column) const;
 
     Connection &m_conn;
     QStringList m_sql;
-    QVector<QPair<QString, QVariant>> m_params;
+    Params m_params;
     QStringList m_names;
     QVector<QMetaType::Type> m_types;
     QVector<bool> m_bitColumns;

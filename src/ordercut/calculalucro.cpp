@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/numbertext.h"
 #include "db/query.h"
+#include "db/statementbatch.h"
 #include "modelo/textohelpers.h"
 
 #include <array>
@@ -100,9 +101,25 @@ ResultadoLucro CalculaLucro(Connection &conn, const QString &CodigoProduto, cons
 CadastrosLucro::CadastrosLucro(Connection &conn, const QStringList &produtos, const QStringList &vendedores)
     : m_conn(conn), m_produtos(conn), m_vendedores(conn)
 {
+    StatementBatch leituras(conn);
+    pede(leituras, produtos, vendedores);
+    leituras.run();
+    indexa();
+}
+
+CadastrosLucro::CadastrosLucro(Connection &conn, StatementBatch &leituras, const QStringList &produtos,
+                               const QStringList &vendedores)
+    : m_conn(conn), m_produtos(conn), m_vendedores(conn)
+{
+    pede(leituras, produtos, vendedores);
+}
+
+void CadastrosLucro::pede(StatementBatch &leituras, const QStringList &produtos,
+                          const QStringList &vendedores)
+{
     // Reads only: the rows are the ones each item's own lookup would see.
-    auto le = [](Query &q, const QString &tabela, const QString &coluna, const QStringList &codigos,
-                 QHash<qint64, int> &linhas) {
+    auto le = [&leituras](Query &q, const QString &tabela, const QString &coluna,
+                          const QStringList &codigos) {
         std::set<qint64> unicos;
         for (const QString &c : codigos) {
             qint64 v = 0;
@@ -116,13 +133,24 @@ CadastrosLucro::CadastrosLucro(Connection &conn, const QStringList &produtos, co
             lista << QString::number(v);
         q.setSQL({QStringLiteral("select * from ") + tabela + QStringLiteral(" where ") + coluna +
                   QStringLiteral(" in (") + lista.join(QLatin1Char(',')) + QStringLiteral(")")});
-        q.open();
+        leituras.open(q);
+    };
+    le(m_produtos, QStringLiteral("cadprod"), QStringLiteral("codprod"), produtos);
+    le(m_vendedores, QStringLiteral("cadfunc"), QStringLiteral("codfunc"), vendedores);
+}
+
+void CadastrosLucro::indexa()
+{
+    auto indice = [](const Query &q, const QString &coluna, QHash<qint64, int> &linhas) {
+        linhas.clear();
+        if (!q.active())
+            return;
         const int i = q.indexOf(coluna);
         for (int r = 0; r < q.recordCount(); ++r)
             linhas.insert(q.fieldAt(r, i).asInteger(), r); // codes are keys: one row each
     };
-    le(m_produtos, QStringLiteral("cadprod"), QStringLiteral("codprod"), produtos, m_linhaProduto);
-    le(m_vendedores, QStringLiteral("cadfunc"), QStringLiteral("codfunc"), vendedores, m_linhaVendedor);
+    indice(m_produtos, QStringLiteral("codprod"), m_linhaProduto);
+    indice(m_vendedores, QStringLiteral("codfunc"), m_linhaVendedor);
 }
 
 ResultadoLucro CadastrosLucro::calcula(const QString &CodigoProduto, const QString &Punitario,

@@ -11,6 +11,7 @@
 namespace ravelo {
 
 class Connection;
+class StatementBatch;
 
 // Commission, full unit cost and profit figures of one order item.
 struct ResultadoLucro {
@@ -35,11 +36,15 @@ ResultadoLucro CalculaLucro(Connection &conn, const QString &CodigoProduto, cons
 
 // The same figures for many items, with the product and seller rows read once:
 // one statement for all the products and one for all the sellers named at
-// construction. calcula() gives exactly what CalculaLucro gives, errors
+// construction, sent together. calcula() gives exactly what CalculaLucro gives, errors
 // included; a code that cannot be read in bulk is looked up on its own.
 class CadastrosLucro final {
 public:
     CadastrosLucro(Connection &conn, const QStringList &produtos, const QStringList &vendedores);
+    // The two reads queued on leituras instead; call indexa() once it has run.
+    CadastrosLucro(Connection &conn, StatementBatch &leituras, const QStringList &produtos,
+                   const QStringList &vendedores);
+    void indexa();
     CadastrosLucro(const CadastrosLucro &) = delete;
     CadastrosLucro &operator=(const CadastrosLucro &) = delete;
 
@@ -47,6 +52,8 @@ public:
                            const QString &CodFunc) const;
 
 private:
+    void pede(StatementBatch &leituras, const QStringList &produtos, const QStringList &vendedores);
+
     Connection &m_conn;
     Query m_produtos;
     Query m_vendedores;

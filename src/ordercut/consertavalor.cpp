@@ -26,41 +26,43 @@ Extended numero(const Query &q, const QString &coluna)
 
 } // namespace
 
-void ConsertaValorDoPedido(Connection &conn, const QString &NumPed)
+QStringList ConsertaValorLeitura(const QString &NumPed)
 {
     const QString pedido = SoNumeros(NumPed);
-
-    Query qConserta(conn);
-    qConserta.add(QStringLiteral(" SELECT sum(pedidoitens.qt),"));
-    qConserta.add(QStringLiteral(" ifnull((pedido.vldesconto),0) Desconto,"));
-    qConserta.add(QStringLiteral(" ifnull(sum(pedidoitens.vlliq),0) TotalReal,"));
-    qConserta.add(QStringLiteral(
+    QStringList qConserta;
+    qConserta.append(QStringLiteral(" SELECT sum(pedidoitens.qt),"));
+    qConserta.append(QStringLiteral(" ifnull((pedido.vldesconto),0) Desconto,"));
+    qConserta.append(QStringLiteral(" ifnull(sum(pedidoitens.vlliq),0) TotalReal,"));
+    qConserta.append(QStringLiteral(
         " ifnull(sum(pedidoitens.vlliq),0) - (ifnull((pedido.vldesconto),0)) TotalLiquido    ,"));
-    qConserta.add(QStringLiteral(" ifnull(SUM(pedidoitens.vlcusto),0) vlcusto,"));
-    qConserta.add(QStringLiteral(" ifnull(SUM(pedidoitens.vlcomissao),0) vlcomissao,"));
-    qConserta.add(QStringLiteral(
+    qConserta.append(QStringLiteral(" ifnull(SUM(pedidoitens.vlcusto),0) vlcusto,"));
+    qConserta.append(QStringLiteral(" ifnull(SUM(pedidoitens.vlcomissao),0) vlcomissao,"));
+    qConserta.append(QStringLiteral(
         " ifnull(SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)),0) VLPCUSTOVENDA,"));
-    qConserta.add(QStringLiteral(
+    qConserta.append(QStringLiteral(
         " ifnull(round( "
         "(((SUM(pedidoitens.vlliq))-SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)))"
         "*100)/(SUM(pedidoitens.vlliq)),3),0) PERLUCRO,"));
-    qConserta.add(QStringLiteral(" ifnull(SUM(pedidoitens.PCUSTO*pedidoitens.qt),0) VLPCUSTOVENDAREAL,"));
-    qConserta.add(QStringLiteral(
+    qConserta.append(QStringLiteral(" ifnull(SUM(pedidoitens.PCUSTO*pedidoitens.qt),0) VLPCUSTOVENDAREAL,"));
+    qConserta.append(QStringLiteral(
         " IFNULL(SUM(pedidoitens.VLLUCROREAL)-pedido.vldesconto*100/SUM(pedidoitens.vlliq),0) PERLUCROREAL"));
-    qConserta.add(QStringLiteral(" FROM pedidoitens,pedido"));
-    qConserta.add(QStringLiteral(" where pedido.numped=pedidoitens.numped"));
-    qConserta.add(QStringLiteral(" and pedido.numped=") + pedido);
-    qConserta.add(QStringLiteral(" group by pedido.numped"));
-    qConserta.open();
+    qConserta.append(QStringLiteral(" FROM pedidoitens,pedido"));
+    qConserta.append(QStringLiteral(" where pedido.numped=pedidoitens.numped"));
+    qConserta.append(QStringLiteral(" and pedido.numped=") + pedido);
+    qConserta.append(QStringLiteral(" group by pedido.numped"));
+    return qConserta;
+}
 
-    Query qInserir(conn);
+QStringList ConsertaValorEscrita(const Query &qConserta, const QString &NumPed)
+{
+    const QString pedido = SoNumeros(NumPed);
+    QStringList qInserir;
 
     // No item row at all also reads as 0 here.
     if (numero(qConserta, QStringLiteral("TotalReal")) <= 0) {
-        qInserir.add(QStringLiteral("delete from pedido  "));
-        qInserir.add(QStringLiteral(" WHERE numped=      ") + pedido);
-        qInserir.execSQL();
-        return;
+        qInserir.append(QStringLiteral("delete from pedido  "));
+        qInserir.append(QStringLiteral(" WHERE numped=      ") + pedido);
+        return qInserir;
     }
 
     const QString TotalLiquido = qConserta.fieldByName(QStringLiteral("TotalLiquido")).asString();
@@ -82,19 +84,30 @@ void ConsertaValorDoPedido(Connection &conn, const QString &NumPed)
         perlucroreal = TrocaVirgula(floatToStr(fdiv((L - C) * 100.0L, L)));
     }
 
-    qInserir.add(QStringLiteral("UPDATE pedido SET   "));
-    qInserir.add(QStringLiteral(" vltotal=           ") + T(qConserta, QStringLiteral("TotalReal")));
-    qInserir.add(QStringLiteral(",vlliquido=         ") + TrocaVirgula(TotalLiquido));
-    qInserir.add(QStringLiteral(",vlorigin=          ") + TrocaVirgula(TotalLiquido));
-    qInserir.add(QStringLiteral(",vldesconto=        ") + T(qConserta, QStringLiteral("Desconto")));
-    qInserir.add(QStringLiteral(",vlcusto=           ") + T(qConserta, QStringLiteral("vlcusto")));
-    qInserir.add(QStringLiteral(",vlcomissao=        ") + T(qConserta, QStringLiteral("vlcomissao")));
-    qInserir.add(QStringLiteral(",PercComiss=        ") + PercComiss);
-    qInserir.add(QStringLiteral(",perlucro=          ") + T(qConserta, QStringLiteral("PERLUCRO")));
-    qInserir.add(QStringLiteral(",perlucroreal =     ") + perlucroreal);
-    qInserir.add(QStringLiteral(",vlpcustovenda=     ") + T(qConserta, QStringLiteral("VLPCUSTOVENDA")));
-    qInserir.add(QStringLiteral(",vlpcustovendareal= ") + T(qConserta, QStringLiteral("VLPCUSTOVENDAREAL")));
-    qInserir.add(QStringLiteral(" WHERE numped=      ") + pedido);
+    qInserir.append(QStringLiteral("UPDATE pedido SET   "));
+    qInserir.append(QStringLiteral(" vltotal=           ") + T(qConserta, QStringLiteral("TotalReal")));
+    qInserir.append(QStringLiteral(",vlliquido=         ") + TrocaVirgula(TotalLiquido));
+    qInserir.append(QStringLiteral(",vlorigin=          ") + TrocaVirgula(TotalLiquido));
+    qInserir.append(QStringLiteral(",vldesconto=        ") + T(qConserta, QStringLiteral("Desconto")));
+    qInserir.append(QStringLiteral(",vlcusto=           ") + T(qConserta, QStringLiteral("vlcusto")));
+    qInserir.append(QStringLiteral(",vlcomissao=        ") + T(qConserta, QStringLiteral("vlcomissao")));
+    qInserir.append(QStringLiteral(",PercComiss=        ") + PercComiss);
+    qInserir.append(QStringLiteral(",perlucro=          ") + T(qConserta, QStringLiteral("PERLUCRO")));
+    qInserir.append(QStringLiteral(",perlucroreal =     ") + perlucroreal);
+    qInserir.append(QStringLiteral(",vlpcustovenda=     ") + T(qConserta, QStringLiteral("VLPCUSTOVENDA")));
+    qInserir.append(QStringLiteral(",vlpcustovendareal= ") +
+                    T(qConserta, QStringLiteral("VLPCUSTOVENDAREAL")));
+    qInserir.append(QStringLiteral(" WHERE numped=      ") + pedido);
+    return qInserir;
+}
+
+void ConsertaValorDoPedido(Connection &conn, const QString &NumPed)
+{
+    Query qConserta(conn);
+    qConserta.setSQL(ConsertaValorLeitura(NumPed));
+    qConserta.open();
+    Query qInserir(conn);
+    qInserir.setSQL(ConsertaValorEscrita(qConserta, NumPed));
     qInserir.execSQL();
 }
 

@@ -13,6 +13,14 @@ namespace ravelo {
 void OutrosPedidos::carregar(Connection &conn, qint64 numped)
 {
     Query q(conn);
+    pedir(q, numped);
+    q.open();
+    ler(q);
+}
+
+void OutrosPedidos::pedir(Query &q, qint64 numped)
+{
+    q.setSQL({});
     q.add(QStringLiteral(
         "select pedidoitens.codprod, sum(pedidoitens.qt) as outros,"
         " sum(case when pedido.numped < :anterior then pedidoitens.qt else 0 end) as anteriores"));
@@ -25,7 +33,10 @@ void OutrosPedidos::carregar(Connection &conn, qint64 numped)
     q.setParam(QStringLiteral("anterior"), numped);
     q.setParam(QStringLiteral("proprio"), numped);
     q.setParam(QStringLiteral("numped"), numped);
-    q.open();
+}
+
+void OutrosPedidos::ler(Query &q)
+{
     m_produtos.clear();
     for (q.first(); !q.eof(); q.next())
         m_produtos.insert(qint32(q.fieldByName(QStringLiteral("codprod")).asInteger()),

@@ -9,6 +9,7 @@
 namespace ravelo {
 
 class Connection;
+class Query;
 struct ItemRow;
 
 // The same products in the other pending orders, for one order being cut.
@@ -22,6 +23,10 @@ public:
     OutrosPedidos() = default;
     // Reads the figures for the products of order `numped`.
     void carregar(Connection &conn, qint64 numped);
+    // The same in two steps, for a caller that sends the read with others:
+    // the statement put on q, then the figures taken from q's rows.
+    static void pedir(Query &q, qint64 numped);
+    void ler(Query &q);
 
     Produto produto(qint32 codprod) const { return m_produtos.value(codprod); }
     // "7 (resta 3)": the other orders' quantity and what the stock still gives

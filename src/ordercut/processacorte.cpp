@@ -4,6 +4,7 @@
 #include "core/numbertext.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/statementbatch.h"
 #include "modelo/textohelpers.h"
 #include "ordercut/consertavalor.h"
 
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace ravelo {
 
@@ -121,36 +124,28 @@ QStringList ProcessaCorte::travaProdutos(const QVector<ItemRow> &rows)
 }
 
 void ProcessaCorte::processaLinha(const ItemRow &r, const CadastrosLucro &cadastros, const QString &usuario,
-                                  const QString &codUsuario)
+                                  const QString &codUsuario, StatementBatch &escritas)
 {
     if (!r.qtVendida)
         throw ConversionError(
             QStringLiteral("Informe a quantidade do produto %1 (%2): uma quantidade vazia não "
                            "pode ser gravada. Para cortar o item inteiro, digite 0.")
                 .arg(fieldText(r.codprod), r.descricao));
-    Connection &conn = m_qryEu.connection();
     const ResultadoLucro lucro =
         cadastros.calcula(fieldText(r.codprod), fieldText(r.punit), fieldText(r.qtVendida), r.codfunc);
 
-    m_qryEu.setSQL(*r.qtVendida <= 0 ? itemDelete(r) : itemUpdate(r, lucro));
-    m_qryEu.execSQL();
-
-    ConsertaValorDoPedido(conn, fieldText(r.numped));
+    escritas.add(*r.qtVendida <= 0 ? itemDelete(r) : itemUpdate(r, lucro));
 
     const double corte = r.QtOrig.value_or(0.0) - *r.qtVendida;
-    if (corte > 0) {
-        m_qryEu.setSQL(rupturaInsert(r, corte));
-        m_qryEu.setParam(QStringLiteral("CodUsur"), codUsuario.isEmpty()
-                                                        ? QVariant(QMetaType::fromType<QString>())
-                                                        : QVariant(codUsuario));
-        m_qryEu.setParam(QStringLiteral("Usuario"), usuario);
-        m_qryEu.execSQL();
-    }
+    if (corte > 0)
+        escritas.add(
+            rupturaInsert(r, corte),
+            {{QStringLiteral("CodUsur"),
+              codUsuario.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(codUsuario)},
+             {QStringLiteral("Usuario"), usuario}});
 
     // Relative, so stock moved by others meanwhile survives.
-    m_qryEu.setSQL(estoqueUpdate(r));
-    m_qryEu.setParam(QStringLiteral("qt"), N(corte));
-    m_qryEu.execSQL();
+    escritas.add(estoqueUpdate(r), {{QStringLiteral("qt"), N(corte)}});
 }
 
 namespace {
@@ -208,16 +203,39 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
                                                     int esperaSegundos)
 {
     const QString pedido = SoNumeros(numped);
-    Transaction tx(m_qryEu.connection());
+    Connection &conn = m_qryEu.connection();
+    Transaction tx(conn);
 
-    m_qryEu.setSQL(
+    // Everything the save reads goes in one round trip, in the order it always ran.
+    StatementBatch leituras(conn);
+    leituras.add(
         {QStringLiteral("SET SESSION innodb_lock_wait_timeout = ") + QString::number(esperaSegundos)});
-    m_qryEu.execSQL();
-
+    Query limite(conn);
+    limite.setSQL({QStringLiteral("select @@max_allowed_packet")});
+    leituras.open(limite);
     // Another operator may have cut the same order while it was open here.
     m_qryEu.setSQL({QStringLiteral("select Pronto from pedido"),
                     QStringLiteral("where numped=") + pedido + QStringLiteral(" for update")});
-    m_qryEu.open();
+    leituras.open(m_qryEu);
+    // Every save takes the stock rows in the same order before writing any of
+    // them, so two saves over the same products queue instead of deadlocking.
+    Query trava(conn);
+    const QStringList travaSQL = travaProdutos(rows);
+    if (!travaSQL.isEmpty()) {
+        trava.setSQL(travaSQL);
+        leituras.open(trava);
+    }
+    // The products and sellers of every changed item, read once for the whole save.
+    QStringList produtos, vendedores;
+    for (const ItemRow &r : rows) {
+        if (!r.changed())
+            continue;
+        produtos << fieldText(r.codprod);
+        vendedores << r.codfunc;
+    }
+    CadastrosLucro cadastros(conn, leituras, produtos, vendedores);
+    leituras.run();
+
     if (m_qryEu.isEmpty()) {
         m_qryEu.close();
         m_mensagem = msgPedidoInexistente.arg(pedido);
@@ -230,39 +248,43 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
         m_mensagem = pronto == QLatin1String("S") ? msgJaProcessado : msgNaoPendente.arg(pedido, pronto);
         return Result::AlreadyProcessed;
     }
+    cadastros.indexa();
 
-    // Every save takes the stock rows in the same order before writing any of
-    // them, so two saves over the same products queue instead of deadlocking.
-    const QStringList trava = travaProdutos(rows);
-    if (!trava.isEmpty()) {
-        m_qryEu.setSQL(trava);
-        m_qryEu.open();
-        m_qryEu.close();
-    }
     if (m_conferencia) {
-        m_mensagem = m_conferencia(m_qryEu.connection());
+        m_mensagem = m_conferencia(conn);
         if (!m_mensagem.isEmpty())
             return Result::AlreadyProcessed;
     }
 
-    // The products and sellers of every changed item, read once for the whole save.
-    QStringList produtos, vendedores;
+    // Every item's statements in one round trip (a few when they pass the
+    // server's packet limit), then the orders they belong to re-totalled once:
+    // nobody sees the totals in between, and an order whose items add up to
+    // zero halfway through is not deleted under the items still to come.
+    StatementBatch escritas(conn);
+    const qint64 pacote = limite.isEmpty() ? 0 : limite.field(0).asInteger();
+    escritas.setMaxBytes(std::clamp<qint64>(pacote - 4096, 64 * 1024, 64 * 1024 * 1024));
+    QStringList pedidos;
     for (const ItemRow &r : rows) {
         if (!r.changed())
             continue;
-        produtos << fieldText(r.codprod);
-        vendedores << r.codfunc;
+        processaLinha(r, cadastros, usuario, codUsuario, escritas);
+        const QString dele = fieldText(r.numped);
+        if (!pedidos.contains(dele))
+            pedidos << dele;
     }
-    const CadastrosLucro cadastros(m_qryEu.connection(), produtos, vendedores);
-
-    for (const ItemRow &r : rows) {
-        if (!r.changed())
-            continue;
-        processaLinha(r, cadastros, usuario, codUsuario);
+    std::vector<std::unique_ptr<Query>> somas;
+    for (const QString &p : pedidos) {
+        somas.push_back(std::make_unique<Query>(conn));
+        somas.back()->setSQL(ConsertaValorLeitura(p));
+        escritas.open(*somas.back());
     }
+    escritas.run();
 
-    m_qryEu.setSQL(marcaPronto(pedido));
-    m_qryEu.execSQL();
+    StatementBatch fim(conn);
+    for (std::size_t i = 0; i < somas.size(); ++i)
+        fim.add(ConsertaValorEscrita(*somas[i], pedidos.at(int(i))));
+    fim.add(marcaPronto(pedido));
+    fim.run();
     m_confirmando = true;
     tx.commit();
     return Result::Saved;

@@ -12,10 +12,11 @@ namespace ravelo {
 
 class Connection;
 class Query;
+class StatementBatch;
 
 // The save of a cut: for every changed item, its row rewritten or deleted with
-// recomputed figures, the order re-totalled, the cut recorded in ruptura and the
-// difference returned to stock; then the order marked ready. Everything runs in
+// recomputed figures, the cut recorded in ruptura and the difference returned
+// to stock; then the order re-totalled and marked ready. Everything runs in
 // one transaction: on any failure nothing stays written.
 class ProcessaCorte final {
 public:
@@ -88,8 +89,9 @@ public:
 private:
     Result executarUmaVez(const QVector<ItemRow> &rows, const QString &numped, const QString &usuario,
                           const QString &codUsuario, int esperaSegundos);
+    // Queues the item's statements on escritas.
     void processaLinha(const ItemRow &row, const CadastrosLucro &cadastros, const QString &usuario,
-                       const QString &codUsuario);
+                       const QString &codUsuario, StatementBatch &escritas);
 
     Query &m_qryEu;
     QString m_mensagem;

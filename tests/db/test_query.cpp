@@ -1,5 +1,7 @@
 #include "core/errors.h"
 #include "db/query.h"
+#include "db/statementbatch.h"
+#include "db/statementlog.h"
 #include "support/dbfixture.h"
 
 #include <QDate>
@@ -7,6 +9,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
+#include <vector>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -62,6 +67,59 @@ TEST_F(QueryTest, BoundTextsArriveUnchangedAndChangeNoStatement)
         EXPECT_EQ(sel.fieldByName(QStringLiteral("t")).isNull(), texto.isNull());
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM texto_livre").toInt(), id);
+}
+
+// Statements sent together keep their own values and results, in order, also
+// split over several round trips; the first failure stops the ones after it.
+TEST_F(QueryTest, BatchKeepsEachStatementsValuesResultsAndOrder)
+{
+    const QString textos[] = {
+        QStringLiteral("O'NEIL"),         QStringLiteral("a\n;delete from texto_livre;"),
+        QStringLiteral("linha\n;\nnova"), QStringLiteral("x'); DROP TABLE texto_livre; -- "),
+        QStringLiteral("fim\\"),
+    };
+    StatementLog::clear();
+    StatementLog::setEnabled(true);
+    StatementBatch lote(conn());
+    lote.setMaxBytes(150); // a few statements per round trip
+    std::vector<std::unique_ptr<Query>> leituras;
+    int id = 0;
+    for (const QString &t : textos) {
+        ++id;
+        lote.add({QStringLiteral("insert into texto_livre (id, t) values (:id, :t)")},
+                 {{QStringLiteral("id"), id}, {QStringLiteral("t"), t}});
+        leituras.push_back(std::make_unique<Query>(conn()));
+        leituras.back()->setSQL({QStringLiteral("select count(*) n from texto_livre where id <= :id")});
+        leituras.back()->setParam(QStringLiteral("id"), id);
+        lote.open(*leituras.back());
+    }
+    lote.run();
+    StatementLog::setEnabled(false);
+    EXPECT_GT(lote.roundTrips(), 2);
+    EXPECT_LT(lote.roundTrips(), 2 * id);
+    EXPECT_EQ(StatementLog::entries().size(), 2 * id);
+    for (int i = 0; i < id; ++i) {
+        SCOPED_TRACE(textos[i].toStdString());
+        EXPECT_EQ(leituras[i]->fieldByName(QStringLiteral("n")).asInteger(), i + 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT t FROM texto_livre WHERE id = %1").arg(i + 1)).toString(),
+                  textos[i]);
+    }
+    StatementLog::clear();
+
+    // The duplicate fails; the statement before it ran, the one after it did not.
+    StatementBatch falha(conn());
+    falha.add({QStringLiteral("insert into texto_livre (id, t) values (10, 'antes')")});
+    falha.add({QStringLiteral("insert into texto_livre (id, t) values (1, 'repetido')")});
+    falha.add({QStringLiteral("insert into texto_livre (id, t) values (11, 'depois')")});
+    try {
+        falha.run();
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), 1062);
+        EXPECT_TRUE(e.message().contains("Duplicate")) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM texto_livre WHERE id >= 10").toString(), "10");
+    EXPECT_TRUE(falha.isEmpty());
 }
 
 TEST(QueryCompose, PlaceholdersOnlyOutsideQuotesAndComments)

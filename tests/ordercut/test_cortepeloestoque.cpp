@@ -1,5 +1,6 @@
 #include "app/ui/mainwindow.h"
 #include "core/formatsettings.h"
+#include "db/statementlog.h"
 #include "login/session.h"
 #include "ordercut/outrospedidos.h"
 #include "ordercut/ui/frmlista.h"
@@ -140,6 +141,24 @@ protected:
 
     RecordingDialogs dialogs;
 };
+
+// The items and OUTROS PEDIDOS travel together: the editor does not read the
+// figures a second time when it loads the order.
+TEST_F(CortePeloEstoqueTest, OpeningAnOrderReadsOutrosPedidosOnce)
+{
+    TvuzOduver main(AppSettings{}, newConnection());
+    ASSERT_TRUE(main.aguardarFaltas()); // its statements run on a thread of their own
+    ASSERT_TRUE(main.locateNumped("500"));
+    StatementLog::clear();
+    StatementLog::setEnabled(true);
+    EXPECT_TRUE(test::withEditor(main, [](TfrmLista &f) {
+        EXPECT_EQ(f.memTable().index(2, MemTable::ColumnCount).data().toString(), "1 (resta 1)");
+    }));
+    StatementLog::setEnabled(false);
+    EXPECT_EQ(StatementLog::entries().filter("as outros").size(), 1)
+        << StatementLog::entries().join(" || ").toStdString();
+    StatementLog::clear();
+}
 
 TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWould)
 {

@@ -152,10 +152,28 @@ TEST_F(ProcessaCorteTest, NothingChangedOnlyMarksTheOrderReady)
     EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
     EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "0");
     const QStringList log = StatementLog::entries();
-    ASSERT_EQ(log.size(), 5) << log.join(" || ").toStdString();
+    ASSERT_EQ(log.size(), 6) << log.join(" || ").toStdString();
     EXPECT_EQ(log[1], "SET SESSION innodb_lock_wait_timeout = 1");
-    EXPECT_EQ(log[2], "select Pronto from pedido\nwhere numped=500 for update");
-    EXPECT_EQ(log[3], "update pedido set pronto='S'\nwhere numped=500");
+    EXPECT_EQ(log[2], "select @@max_allowed_packet");
+    EXPECT_EQ(log[3], "select Pronto from pedido\nwhere numped=500 for update");
+    EXPECT_EQ(log[4], "update pedido set pronto='S'\nwhere numped=500");
+}
+
+// An item cut to nothing before an item raised from nothing: halfway the
+// order's items add up to zero, and the order must still be there at the end.
+TEST_F(ProcessaCorteTest, OrderWorthNothingHalfwayKeepsItsRaisedItem)
+{
+    exec("UPDATE pedidoitens SET qt = 0, vlliq = 0 WHERE coditem = 12");
+    auto rows = load(conn(), 500);
+    ASSERT_EQ(rows.size(), 2);
+    rows[0].qtVendida = 0;
+    rows[1].qtVendida = 2;
+    ASSERT_EQ(save(rows), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(num("SELECT CONCAT(Pronto, '|', vltotal, '|', vlliquido) FROM pedido WHERE numped = 500"),
+              "S|20.0000|20.0000");
+    EXPECT_EQ(num("SELECT GROUP_CONCAT(coditem, ':', qt) FROM pedidoitens WHERE numped = 500"), "12:2.0000");
+    EXPECT_EQ(num("SELECT Qt FROM ruptura"), "5.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "0.0000");
 }
 
 TEST_F(ProcessaCorteTest, EmptyEditorMarksTheOrderReady)
@@ -174,18 +192,19 @@ TEST_F(ProcessaCorteTest, StatementOrderForOneRowWithPoints)
     QStringList heads;
     for (const QString &s : log)
         heads << s.section(' ', 0, 1).section('\n', 0, 0);
-    EXPECT_EQ(heads, (QStringList{"START TRANSACTION", "SET SESSION", "select Pronto", "select codprod",
-                                  "select *", "select *", "update pedidoitens", " SELECT", "UPDATE pedido",
-                                  "INSERT INTO", "update cadprod", "update pedido", "COMMIT"}));
-    EXPECT_EQ(log[3], "select codprod from cadprod\nwhere codprod in (1)\norder by codprod for update");
-    EXPECT_EQ(log[4], "select * from cadprod where codprod in (1)");
-    EXPECT_EQ(log[5], "select * from cadfunc where codfunc in (1)");
-    EXPECT_EQ(log[6], "update pedidoitens set \nqt=2.5,\nvlliq=round(2.5*12.5,2),\npercomissao=round(5,2)\n"
+    EXPECT_EQ(heads,
+              (QStringList{"START TRANSACTION", "SET SESSION", "select @@max_allowed_packet", "select Pronto",
+                           "select codprod", "select *", "select *", "update pedidoitens", "INSERT INTO",
+                           "update cadprod", " SELECT", "UPDATE pedido", "update pedido", "COMMIT"}));
+    EXPECT_EQ(log[4], "select codprod from cadprod\nwhere codprod in (1)\norder by codprod for update");
+    EXPECT_EQ(log[5], "select * from cadprod where codprod in (1)");
+    EXPECT_EQ(log[6], "select * from cadfunc where codfunc in (1)");
+    EXPECT_EQ(log[7], "update pedidoitens set \nqt=2.5,\nvlliq=round(2.5*12.5,2),\npercomissao=round(5,2)\n"
                       ",pcusto='6'\n,vlcusto=6*2.5\n,vllucro= round(14.6875,2)\n,perlucro= round(47,2)\n"
                       ",vllucroreal=round(16.25,2)\n,perlucroreal=round(52,2)\n,vlcomissao=round(0.625,2)\n"
                       "where coditem=11");
-    EXPECT_TRUE(log[9].contains("\n2.5,\nCURRENT_DATE,\nCURRENT_TIME,\n:CodUsur,\n:Usuario,\n500,\n12.5)"));
-    EXPECT_EQ(log[10], "update cadprod set qtestoque=qtestoque+:qt\nwhere codprod=1");
+    EXPECT_TRUE(log[8].contains("\n2.5,\nCURRENT_DATE,\nCURRENT_TIME,\n:CodUsur,\n:Usuario,\n500,\n12.5)"));
+    EXPECT_EQ(log[9], "update cadprod set qtestoque=qtestoque+:qt\nwhere codprod=1");
     // The user's name never reaches a statement's text.
     EXPECT_FALSE(log.join("").contains("NEIL"));
 }
@@ -219,7 +238,7 @@ TEST_F(ProcessaCorteTest, LoadedNumbersEqualTheFieldsReading)
     }
 }
 
-// Each statement is one round trip: nothing is prepared on the server, and the
+// Every statement goes as text: nothing is prepared on the server, and the
 // products and sellers are read once for the whole save, not once per item.
 TEST_F(ProcessaCorteTest, SaveSendsEveryStatementAsTextAndReadsTheLookupsOnce)
 {
@@ -253,8 +272,8 @@ TEST_F(ProcessaCorteTest, SaveSendsEveryStatementAsTextAndReadsTheLookupsOnce)
     EXPECT_EQ(after[0] - before[0], 0) << "prepared";
     EXPECT_EQ(after[1] - before[1], 0) << "executed";
     EXPECT_EQ(after[2] - before[2], 0) << "closed";
-    // The order row, the stock lock, the two lookups and the re-total's read
-    // per item: every select the server saw is one in the statement log.
+    // The packet limit, the order row, the stock lock, the two lookups and the
+    // re-total's read: every select the server saw is one in the statement log.
     const qint64 selects = after[3] - before[3] - 1;
     const QStringList log = StatementLog::entries();
     EXPECT_EQ(
@@ -303,6 +322,35 @@ TEST_F(ProcessaCorteTest, FailureInsideRollsBackAndTheRetryAppliesOnce)
     const QString after = snapshot();
     EXPECT_EQ(save(rows), ProcessaCorte::Result::AlreadyProcessed);
     EXPECT_EQ(snapshot(), after);
+}
+
+// The items' statements travel together: one failing in the middle stops the
+// ones after it, undoes the ones before it and is the error reported.
+TEST_F(ProcessaCorteTest, StatementFailingMidBatchWritesNothingAndIsTheOneReported)
+{
+    exec(
+        "CREATE TRIGGER falha_ruptura BEFORE INSERT ON ruptura FOR EACH ROW "
+        "IF NEW.CodProd = 2 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'ruptura do produto 2 recusada'; "
+        "END IF");
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3;
+    rows[1].qtVendida = 1;
+    const QString before = snapshot();
+    StatementLog::setEnabled(true);
+    try {
+        save(rows);
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), "ruptura do produto 2 recusada");
+    }
+    EXPECT_EQ(snapshot(), before);
+    // The log ends at the statement that failed, after the first item's three.
+    const QStringList log = StatementLog::entries();
+    ASSERT_GE(log.size(), 5);
+    EXPECT_TRUE(log[log.size() - 2].startsWith("INSERT INTO ruptura")) << log.join(" || ").toStdString();
+    EXPECT_TRUE(log[log.size() - 2].contains("\n2,\n")) << log[log.size() - 2].toStdString();
+    EXPECT_EQ(log.last(), "ROLLBACK");
+    EXPECT_EQ(log.filter("update cadprod").size(), 1);
 }
 
 TEST_F(ProcessaCorteTest, OrderCutMeanwhileByAnotherOperatorIsLeftAlone)

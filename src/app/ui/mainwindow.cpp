@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "login/ui/loginwindow.h"
 #include "modelo/ambiente.h"
+#include "ordercut/abrepedido.h"
 #include "ordercut/ui/frmlista.h"
 #include "report/ui/faltaestoque.h"
 #include "ui/application.h"
@@ -572,9 +573,11 @@ void TvuzOduver::DBGrid1DblClick()
     if (!pedidoVisivel())
         return;
     Query &ver = *m_qryVer;
-    // The number comes from the list's own integer column.
-    ver.setSQL(itensDoPedido(qryListanumped()));
-    ver.open();
+    // The number comes from the list's own integer column. The items and
+    // OUTROS PEDIDOS travel together.
+    const QString numped = qryListanumped();
+    Query outros(*m_connection);
+    abrePedido(ver, outros, numped);
 
     QPointer<TfrmLista> editor = new TfrmLista(*this, this);
     frmLista = editor;
@@ -590,6 +593,11 @@ void TvuzOduver::DBGrid1DblClick()
             main.m_grid->setFocus();
         }
     } release{*this, editor};
+    if (outros.active()) {
+        OutrosPedidos lidos;
+        lidos.ler(outros);
+        editor->usarOutrosPedidos(lidos, numped.toLongLong());
+    }
     editor->memTable().load(ver);
     editor->exec();
 }

@@ -389,9 +389,19 @@ void TfrmLista::btnSairClick()
     close();
 }
 
+void TfrmLista::usarOutrosPedidos(const OutrosPedidos &outros, qint64 numped)
+{
+    m_outros = outros;
+    m_outrosLidos = numped;
+}
+
 void TfrmLista::carregarOutrosPedidos()
 {
     if (m_MemTable->rowCount() == 0 || !m_MemTable->row(0).numped)
+        return;
+    const bool lidos = m_outrosLidos == *m_MemTable->row(0).numped;
+    m_outrosLidos.reset();
+    if (lidos)
         return;
     // Runs inside the table's reset: an error is shown here and the column stays empty.
     try {

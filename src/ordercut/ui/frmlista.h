@@ -118,6 +118,9 @@ public:
     QPushButton *btnCortarEstoque() const { return m_btnCortarEstoque; }
     // Escape leaves from anywhere, also while a cell is being edited.
     bool FormKeyDown(int key) override;
+    // OUTROS PEDIDOS of order numped, read by the caller with the items: the
+    // next load of that order takes them instead of reading them again.
+    void usarOutrosPedidos(const OutrosPedidos &outros, qint64 numped);
 
 protected:
     bool enterMovesFocus(QWidget *focused) const override;
@@ -141,6 +144,7 @@ private:
     QLabel *m_lblPedido = nullptr;
     QString m_numped;
     OutrosPedidos m_outros;
+    std::optional<qint64> m_outrosLidos; // the order whose m_outros came ready
 };
 
 // The editor while it is shown; empty otherwise.
