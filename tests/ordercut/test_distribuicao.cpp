@@ -327,9 +327,14 @@ TEST_F(DistribuicaoTest, FromTheListByKeyLeavingAnOrderOutAndStoppingAfterTheFir
         for (const auto &x : p)
             vistos << QString::number(x.numped);
         // Order 400 out with Space on its row.
-        janela->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(janela));
-        janela->gridPedidos()->setFocus();
+        // The list may still take the activation back once its FALTAS arrive:
+        // the row's key needs the window active and the grid focused.
+        for (int i = 0; i < 200 && !(janela->isActiveWindow() && janela->gridPedidos()->hasFocus()); ++i) {
+            janela->activateWindow();
+            janela->gridPedidos()->setFocus();
+            QTest::qWait(10);
+        }
+        EXPECT_TRUE(janela->gridPedidos()->hasFocus());
         janela->gridPedidos()->setCurrentCell(1, 1);
         QTest::keyClick(janela->gridPedidos(), Qt::Key_Space);
         EXPECT_FALSE(janela->proposta().pedidos.at(1).incluido);
