@@ -20,12 +20,14 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -297,6 +299,53 @@ TEST_F(FaltasTest, OtherOrdersAndTheStockLeftAfterTheOlderOnes)
     EXPECT_DOUBLE_EQ(o.produto(1).outros, 3);
     EXPECT_DOUBLE_EQ(o.produto(1).anteriores, 0);
     resetFormatSettings();
+}
+
+// An order outside the pending list asks for far more rice than the stock
+// has: the list's FALTAS, the shortfall view, its CSV and OUTROS PEDIDOS leave
+// it out. The first row is pending, so the demand shows there.
+TEST_F(FaltasTest, OrdersOutsideThePendingListAskNothingOfTheStock)
+{
+    const struct {
+        const char *nome, *mudanca;
+        bool conta;
+    } casos[] = {
+        {"pendente", "Pronto = 'N'", true},
+        {"cancelado", "dtcancel = '2024-03-01'", false},
+        {"faturado", "dtfatura = '2024-03-01'", false},
+        {"em lote", "lote = 7", false},
+        {"orçamento", "tipopedido = 'O'", false},
+        {"já cortado", "Pronto = 'S'", false},
+        {"sem tabela de preço", "numpedtab = 0, codtab = 0", false},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM pedidoitens WHERE numped = 200");
+        exec("DELETE FROM pedido WHERE numped = 200");
+        exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido) VALUES "
+             "(200, 'N', 2, 1, 1, 'V')");
+        exec(QStringLiteral("UPDATE pedido SET %1 WHERE numped = 200").arg(QLatin1String(c.mudanca)));
+        exec("INSERT INTO pedidoitens (numped, codcli, codprod, qt, punit) VALUES (200, 2, 1, 50, 1)");
+
+        EXPECT_EQ(Faltas(conn()).porPedido().contains(200), c.conta);
+        const QVector<Faltas::Produto> geral = Faltas(conn()).geral();
+        const bool arrozFalta =
+            std::any_of(geral.begin(), geral.end(), [](const Faltas::Produto &p) { return p.codprod == 1; });
+        EXPECT_EQ(arrozFalta, c.conta);
+        EXPECT_EQ(Faltas(conn()).pedidosDoProduto(1).size(), c.conta ? 3 : 2);
+
+        FrmFaltaGeral view(conn());
+        view.carregar();
+        view.exportarCsv(dir.filePath("faltas.csv"));
+        QFile csv(dir.filePath("faltas.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        EXPECT_EQ(csv.readAll().contains("\r\n1;ARROZ;10;58;48;3\r\n"), c.conta);
+
+        OutrosPedidos outros;
+        outros.carregar(conn(), 100); // order 101 asks 3 more
+        EXPECT_DOUBLE_EQ(outros.produto(1).outros, c.conta ? 53 : 3);
+    }
 }
 
 // The demo shop: the server's figures equal those added up here from the
