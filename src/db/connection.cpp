@@ -55,6 +55,27 @@ void cut(my_socket fd)
 }
 
 const int notReady = 1047; // a cluster node that may not run statements now
+
+// "host", "host:port" or "[v6 address]:port"; the port defaults to the settings'.
+std::pair<QString, int> endpoint(const QString &server, int defaultPort)
+{
+    QString host = server;
+    int port = defaultPort;
+    const int colon = int(server.lastIndexOf(QLatin1Char(':')));
+    const bool bracketed = server.startsWith(QLatin1Char('['));
+    if (colon > 0 &&
+        (bracketed ? server.at(colon - 1) == QLatin1Char(']') : server.count(QLatin1Char(':')) == 1)) {
+        bool ok = false;
+        const int p = server.mid(colon + 1).toInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            host = server.left(colon);
+            port = p;
+        }
+    }
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    return {host, port};
+}
 } // namespace
 
 Connection::Connection(ConnectionSettings settings) : m_settings(std::move(settings)), m_name(nextName()) {}
@@ -133,7 +154,7 @@ bool Connection::answers()
     return mysql_read_query_result(my) == 0;
 }
 
-bool Connection::greets(const QString &host)
+bool Connection::greets(const QString &server)
 {
     MYSQL *p = mysql_init(nullptr);
     if (!p)
@@ -142,13 +163,13 @@ bool Connection::greets(const QString &host)
     mysql_options(p, MYSQL_OPT_CONNECT_TIMEOUT, &t);
     mysql_options(p, MYSQL_OPT_READ_TIMEOUT, &t);
     mysql_options(p, MYSQL_OPT_WRITE_TIMEOUT, &t);
-    const QByteArray h = host.toUtf8(), user = m_settings.user.toUtf8(),
+    const auto [name, port] = endpoint(server, m_settings.port);
+    const QByteArray h = name.toUtf8(), user = m_settings.user.toUtf8(),
                      password = m_settings.password.toUtf8(), socket = m_settings.socket.toUtf8();
-    const bool ok =
-        mysql_real_connect(p, h.constData(), user.constData(), password.constData(), nullptr,
-                           unsigned(m_settings.port), socket.isEmpty() ? nullptr : socket.constData(),
-                           0) != nullptr ||
-        mysql_errno(p) < 2000; // refused by the server: it answered all the same
+    const bool ok = mysql_real_connect(p, h.constData(), user.constData(), password.constData(), nullptr,
+                                       unsigned(port), socket.isEmpty() ? nullptr : socket.constData(),
+                                       0) != nullptr ||
+                    mysql_errno(p) < 2000; // refused by the server: it answered all the same
     mysql_close(p);
     return ok;
 }
@@ -214,10 +235,11 @@ void Connection::open()
                         lastCode);
 }
 
-void Connection::openOn(const QString &host)
+void Connection::openOn(const QString &server)
 {
+    const auto [host, port] = endpoint(server, m_settings.port);
     m_db.setHostName(host);
-    m_db.setPort(m_settings.port);
+    m_db.setPort(port);
     m_db.setDatabaseName(m_settings.database);
     m_db.setUserName(m_settings.user);
     m_db.setPassword(m_settings.password);
@@ -244,7 +266,7 @@ void Connection::openOn(const QString &host)
         throw DatabaseError(err, q.lastError().nativeErrorCode().toInt());
     }
     try {
-        checkReady(host);
+        checkReady(server);
     } catch (const DatabaseError &) {
         m_db.close();
         throw;

@@ -39,7 +39,8 @@ public:
     // Runs before every use of the connection; tests cut it there.
     void setBeforeUse(std::function<void()> hook) { m_beforeUse = std::move(hook); }
 
-    // The servers in the order they are tried: settings().host first.
+    // The servers in the order they are tried: settings().host first. Each is
+    // a host name or address, with ":port" when not on settings().port.
     QStringList servers() const;
     // The server of the open connection, or of the last one.
     QString server() const { return m_inUse; }
@@ -78,10 +79,10 @@ public:
 
 private:
     void open();
-    void openOn(const QString &host);
+    void openOn(const QString &server);
     void checkReady(const QString &host);
     bool answers();
-    bool greets(const QString &host);
+    bool greets(const QString &server);
     // Runs a statement of the transaction control; raises DatabaseError.
     void control(const char *statement, const QString &what);
 

@@ -50,7 +50,8 @@ void ConsertaValorDoPedido(Connection &conn, const QString &NumPed)
     qConserta.add(QStringLiteral(" FROM pedidoitens,pedido"));
     qConserta.add(QStringLiteral(" where pedido.numped=pedidoitens.numped"));
     qConserta.add(QStringLiteral(" and pedido.numped=") + pedido);
-    qConserta.add(QStringLiteral(" group by pedido.numped"));
+    // The discount is one per order; naming it keeps servers with ONLY_FULL_GROUP_BY content.
+    qConserta.add(QStringLiteral(" group by pedido.numped, pedido.vldesconto"));
     qConserta.open();
 
     Query qInserir(conn);

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -346,6 +348,30 @@ TEST_F(FaltasTest, OrdersOutsideThePendingListAskNothingOfTheStock)
         outros.carregar(conn(), 100); // order 101 asks 3 more
         EXPECT_DOUBLE_EQ(outros.produto(1).outros, c.conta ? 53 : 3);
     }
+}
+
+// A server that refuses the hash-join prefix (here the variable is capped and
+// the mode strict) still gives the same figures, from the plain statements.
+TEST_F(FaltasTest, AServerThatRefusesTheJoinPrefixGivesTheSameFigures)
+{
+    const QHash<qint64, int> porPedido = Faltas(conn()).porPedido();
+    const QByteArray csv = faltasCsv(Faltas(conn()).geral());
+    struct Restore {
+        ~Restore()
+        {
+            qunsetenv("RAVELO_DB_SERVER_OPTIONS");
+            restartServer();
+        }
+    } restore;
+    qputenv("RAVELO_DB_SERVER_OPTIONS", "--maximum-join-cache-level=2 --sql-mode=STRICT_ALL_TABLES");
+    restartServer();
+    QSqlQuery prefixo(conn().database());
+    ASSERT_FALSE(prefixo.exec("set statement join_cache_level=4 for select 1"));
+    EXPECT_EQ(prefixo.lastError().nativeErrorCode(), "1231");
+
+    EXPECT_EQ(Faltas(conn()).porPedido(), porPedido);
+    EXPECT_EQ(faltasCsv(Faltas(conn()).geral()), csv);
+    EXPECT_FALSE(porPedido.isEmpty());
 }
 
 // The demo shop: the server's figures equal those added up here from the

@@ -175,12 +175,14 @@ TEST_F(ReconexaoTest, AFrozenServerIsLeftWithinSecondsNotAfterTheReadTimeOut)
 TEST_F(ReconexaoTest, TheNextServerIsTakenWhenOneIsDown)
 {
     auto c = newConnection();
+    const int port = c->settings().port;
     c->settings().host = "127.0.0.2";
-    c->settings().failoverHosts = {"127.0.0.1"};
+    c->settings().port = 1; // each server below names its own port, or none listens
+    c->settings().failoverHosts = {QStringLiteral("127.0.0.1:%1").arg(port)};
     Query q(*c);
     q.add("SELECT 1");
     q.open();
-    EXPECT_EQ(c->server(), "127.0.0.1");
+    EXPECT_EQ(c->server(), QStringLiteral("127.0.0.1:%1").arg(port));
 
     auto other = newConnection();
     Query kill(*other);
@@ -195,11 +197,11 @@ TEST_F(ReconexaoTest, TheNextServerIsTakenWhenOneIsDown)
     EXPECT_THROW(q.open(), DatabaseError); // the statement in flight reports the loss
     q.open();                              // the next one goes on, on whichever server answers
     EXPECT_EQ(q.field(0).asInteger(), 1);
-    EXPECT_EQ(c->server(), "127.0.0.1");
+    EXPECT_EQ(c->server(), QStringLiteral("127.0.0.1:%1").arg(port));
 
     auto none = newConnection();
     none->settings().host = "127.0.0.2";
-    none->settings().failoverHosts = {"127.0.0.3"};
+    none->settings().failoverHosts = {"127.0.0.3", QStringLiteral("127.0.0.1:1")};
     try {
         none->database();
         ADD_FAILURE() << "no error";
@@ -208,6 +210,7 @@ TEST_F(ReconexaoTest, TheNextServerIsTakenWhenOneIsDown)
             e.message().startsWith("Não foi possível conectar ao banco de dados em nenhum dos servidores"))
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("127.0.0.2: ") && e.message().contains("127.0.0.3: "));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("127.0.0.1:1: ")));
     }
 }
 
