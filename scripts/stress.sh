@@ -77,12 +77,18 @@ fi
 for pid in "${pids[@]}"; do wait "$pid" || true; done
 end=$(date +%s.%N)
 if [[ -n $fault ]]; then
-    # The checksums below compare the nodes once the second has caught up.
+    # The checksums below compare the nodes once the second is back in the
+    # cluster and has caught up (a node just thawed still says Synced at first).
+    sleep 5
     for _ in $(seq 1 600); do
-        mariadb --no-defaults -h127.0.0.1 -P"${ports[1]}" -uroot -p"$RAVELO_DB_PASSWORD" -N \
-            -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null | grep -q Synced && break
+        state=$(mariadb --no-defaults -h127.0.0.1 -P"${ports[1]}" -uroot -p"$RAVELO_DB_PASSWORD" -N \
+            -e "SHOW STATUS WHERE Variable_name IN ('wsrep_local_state_comment', 'wsrep_cluster_size')" \
+            2>/dev/null | awk '{printf "%s ", $2}')
+        [[ $state == "3 Synced " ]] && break
         sleep 0.5
     done
+    echo "por operador (tentativas deadlocks esperas reconexões refeitas trocas confirmadas reabertos maior-espera-ms):"
+    grep -h '^stats' "$dir"/worker_*.txt
 fi
 if [[ $mode == galera ]]; then
     # The check reads one node; let the others' last commits arrive first.

@@ -305,6 +305,8 @@ void Connection::close()
 void Connection::control(const char *statement, const QString &what)
 {
     StatementLog::record(QString::fromLatin1(statement));
+    if (m_beforeUse)
+        m_beforeUse();
     MYSQL *my = handle();
     if (!my)
         throw DatabaseError(QStringLiteral("Driver do banco de dados MySQL não disponível."));

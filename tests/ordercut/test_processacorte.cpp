@@ -639,6 +639,52 @@ TEST_F(ProcessaCorteTest, ASaveRightAfterTheConnectionDiedReconnectsBeforeItStar
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
 }
 
+// The connection drops as the COMMIT is sent. Either the server never got it
+// (nothing written) or it applied it and the answer was lost: the run that
+// follows settles which, and the operator is told the cut was saved, once.
+TEST_F(ProcessaCorteTest, ACommitLeftUnansweredIsSettledByTheNextRun)
+{
+    for (const bool applied : {false, true}) {
+        SCOPED_TRACE(applied ? "applied" : "not applied");
+        exec("DELETE FROM ruptura");
+        exec("UPDATE cadprod SET qtestoque = IF(codprod = 1, 10, 2)");
+        exec("UPDATE pedido SET Pronto = 'N' WHERE numped = 500");
+        exec("UPDATE pedidoitens SET qt = 5 WHERE numped = 500");
+        auto rows = load(conn(), 500);
+        rows[0].qtVendida = 3;
+        auto mine = newConnection();
+        auto killer = newConnection();
+        const QString id = connectionId(*mine);
+        StatementLog::setEnabled(true);
+        StatementLog::clear();
+        bool cut = false;
+        mine->setBeforeUse([&] {
+            const QStringList log = StatementLog::entries();
+            if (cut || log.isEmpty() || log.last() != "COMMIT")
+                return;
+            cut = true;
+            if (applied) { // the server commits; its answer never arrives
+                QSqlQuery commit(mine->database());
+                ASSERT_TRUE(commit.exec("COMMIT"));
+            }
+            Query kill(*killer);
+            kill.add("KILL " + id);
+            kill.execSQL();
+        });
+        Query qryEu(*mine);
+        ProcessaCorte corte(qryEu);
+        ASSERT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::Saved);
+        mine->setBeforeUse({});
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(corte.estatisticas().reexecucoes, 1);
+        EXPECT_EQ(corte.estatisticas().confirmadaAntes, applied);
+        EXPECT_EQ(corte.mensagem(), "");
+        EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "1");
+        EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+        EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
+    }
+}
+
 // Two operators save at once; a third session holds both products until
 // both saves wait, so they meet in the middle every time.
 class SavesAtOnce : public ProcessaCorteTest {
