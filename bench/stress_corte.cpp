@@ -1,7 +1,8 @@
 // Many operators saving cuts at once on orders that share products; then every
 // invariant checked exactly. scripts/stress.sh starts the server(s) and runs
 //   stress_corte seed   PROCS SAVES
-//   stress_corte worker PROC SAVES PORT  > result file      (one per operator)
+//   stress_corte worker PROC SAVES PORT [PORTS]  > result file  (one per operator;
+//                PORTS: every node's port, comma-separated, for fail-over)
 //   stress_corte check  PROCS SAVES RESULTS_DIR
 // The plan of every save is derived from its number, so the check knows what
 // each save that succeeded must have done.
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,12 +144,21 @@ int seed(int procs, int saves, int port)
 
 // One operator: opens each of its orders as the editor does, types the plan's
 // quantities and saves. Prints one line per save, then its counters.
-int worker(int proc, int saves, int port)
+int worker(int proc, int saves, int port, const QString &ports)
 {
     applyShopFormats();
-    Connection c(settings(port));
-    int tentativas = 0, deadlocks = 0, esperas = 0;
+    ConnectionSettings s = settings(port);
+    for (const QString &p : ports.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (p.toInt() != port)
+            s.failoverHosts << QStringLiteral("127.0.0.1:") + p;
+    Connection c(s);
+    int tentativas = 0, deadlocks = 0, esperas = 0, reexecucoes = 0, confirmadas = 0, reaberturas = 0;
+    qint64 maiorEspera = 0;
+    QElapsedTimer inicio;
+    inicio.start();
     for (int v = 0; v < saves; ++v) {
+        QElapsedTimer relogio;
+        relogio.start();
         const Plano pl = plano(proc, v);
         std::map<int, int> novo;
         for (const ItemPlano &it : pl.itens)
@@ -159,7 +170,18 @@ int worker(int proc, int saves, int port)
         try {
             Query itens(c);
             itens.setSQL(itensDoPedido(QString::number(pl.numped)));
-            itens.open();
+            try {
+                itens.open();
+            } catch (const DatabaseError &e) {
+                // The order was being opened when the server failed: the
+                // operator, told so, opens it again.
+                if (!e.connectionLost())
+                    throw;
+                ++reaberturas;
+                std::printf("reopened %lld %lld %s\n", pl.numped, qint64(relogio.elapsed()),
+                            qPrintable(e.message().simplified()));
+                itens.open();
+            }
             MemTable tabela;
             tabela.load(itens);
             QVector<ItemRow> rows = tabela.rows();
@@ -175,19 +197,27 @@ int worker(int proc, int saves, int port)
         tentativas += corte.estatisticas().tentativas;
         deadlocks += corte.estatisticas().deadlocks;
         esperas += corte.estatisticas().esperas;
+        reexecucoes += corte.estatisticas().reexecucoes;
+        confirmadas += corte.estatisticas().confirmadaAntes;
+        maiorEspera = std::max(maiorEspera, relogio.elapsed());
         if (erro.isEmpty())
             std::printf("saved %lld\n", pl.numped);
         else
-            std::printf("failed %lld %s\n", pl.numped, qPrintable(erro.simplified()));
+            std::printf("failed %lld at %.1f s after %lld ms: %s\n", pl.numped, inicio.elapsed() / 1000.0,
+                        qint64(relogio.elapsed()), qPrintable(erro.simplified()));
+        std::fflush(stdout);
     }
-    std::printf("stats %d %d %d %d\n", tentativas, deadlocks, esperas, c.reconnects());
+    std::printf("stats %d %d %d %d %d %d %d %d %lld\n", tentativas, deadlocks, esperas, c.reconnects(),
+                reexecucoes, c.failovers(), confirmadas, reaberturas, maiorEspera);
     return 0;
 }
 
 int check(int procs, int saves, const QString &dir, int port)
 {
     std::set<qint64> salvos;
-    int falhas = 0, tentativas = 0, deadlocks = 0, esperas = 0, reconexoes = 0;
+    int falhas = 0, tentativas = 0, deadlocks = 0, esperas = 0, reconexoes = 0, reexecucoes = 0, trocas = 0,
+        confirmadas = 0, reaberturas = 0;
+    qint64 maiorEspera = 0;
     for (int p = 0; p < procs; ++p) {
         QFile f(QStringLiteral("%1/worker_%2.txt").arg(dir).arg(p));
         if (!f.open(QIODevice::ReadOnly)) {
@@ -209,6 +239,11 @@ int check(int procs, int saves, const QString &dir, int port)
                 deadlocks += w.value(2).toInt();
                 esperas += w.value(3).toInt();
                 reconexoes += w.value(4).toInt();
+                reexecucoes += w.value(5).toInt();
+                trocas += w.value(6).toInt();
+                confirmadas += w.value(7).toInt();
+                reaberturas += w.value(8).toInt();
+                maiorEspera = std::max(maiorEspera, w.value(9).toLongLong());
             }
         }
         if (linhas != saves) {
@@ -301,6 +336,10 @@ int check(int procs, int saves, const QString &dir, int port)
     std::printf("gravações: %d feitas, %d falharam (de %d); deadlocks %d, esperas de bloqueio esgotadas %d, "
                 "novas tentativas %d, reconexões %d\n",
                 int(salvos.size()), falhas, total, deadlocks, esperas, tentativas - total, reconexoes);
+    std::printf("fail-over: %d trocas de servidor, %d gravações refeitas inteiras em outro servidor (%d com "
+                "COMMIT sem resposta já aplicado), %d pedidos abertos de novo; maior espera de um operador "
+                "(abrir e gravar um pedido) %lld ms\n",
+                trocas, reexecucoes, confirmadas, reaberturas, maiorEspera);
     std::printf("invariantes: %s\n", erros == 0 ? "todas exatas" : "DIFERENÇAS ENCONTRADAS");
     return erros == 0 ? 0 : 1;
 }
@@ -316,15 +355,16 @@ int main(int argc, char **argv)
     try {
         if (cmd == "seed" && a.size() == 4)
             return seed(a[2].toInt(), a[3].toInt(), port);
-        if (cmd == "worker" && a.size() == 5)
-            return worker(a[2].toInt(), a[3].toInt(), a[4].toInt());
+        if (cmd == "worker" && (a.size() == 5 || a.size() == 6))
+            return worker(a[2].toInt(), a[3].toInt(), a[4].toInt(), a.value(5));
         if (cmd == "check" && a.size() == 5)
             return check(a[2].toInt(), a[3].toInt(), a[4], port);
     } catch (const RaveloError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-    std::fprintf(stderr,
-                 "uso: stress_corte seed PROCS SAVES | worker PROC SAVES PORT | check PROCS SAVES DIR\n");
+    std::fprintf(
+        stderr,
+        "uso: stress_corte seed PROCS SAVES | worker PROC SAVES PORT [PORTS] | check PROCS SAVES DIR\n");
     return 2;
 }

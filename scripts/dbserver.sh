@@ -2,6 +2,9 @@
 # A private MariaDB server in a folder of its own, on loopback.
 #   dbserver.sh start DIR PORT      (root password from RAVELO_DB_PASSWORD)
 #   dbserver.sh stop DIR
+# RAVELO_DB_SQL_MODE, when set, starts the server with that sql_mode (for
+# instance MySQL 8's stricter default, to run the suite under it);
+# RAVELO_DB_SERVER_OPTIONS adds server options (tests that restart the server).
 set -euo pipefail
 
 cmd=${1:?start|stop}
@@ -23,10 +26,14 @@ start)
             || { cat "$dir/install.log" >&2; exit 1; }
         fresh=1
     fi
+    extra=()
+    [[ -n ${RAVELO_DB_SQL_MODE:-} ]] && extra=(--sql-mode="$RAVELO_DB_SQL_MODE")
+    read -ra more <<<"${RAVELO_DB_SERVER_OPTIONS:-}"
+    extra+=("${more[@]}")
     mariadbd --no-defaults --user=root --datadir="$dir/data" --socket="$dir/mysqld.sock" \
         --pid-file="$dir/pid" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-        --innodb-buffer-pool-size=64M --log-error="$dir/err.log" >/dev/null 2>&1 &
+        --innodb-buffer-pool-size=64M --log-error="$dir/err.log" "${extra[@]}" >/dev/null 2>&1 &
     server=$!
     for _ in $(seq 1 100); do
         # ping answers 0 once the server is up, even when the login is refused

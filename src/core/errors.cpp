@@ -15,6 +15,7 @@ bool DatabaseError::isConnectionLost(int code)
     case 2055: // lost connection at a given stage
     case 1927: // connection was killed
     case 4031: // disconnected by the server for inactivity
+    case 1047: // a cluster node outside the primary group: its sessions can do nothing
         return true;
     default:
         return false;

@@ -44,8 +44,9 @@ public:
     // Another session held a row longer than the session's lock wait; only the
     // statement was undone, so the caller rolls back before trying again.
     bool lockWaitTimeout() const { return m_code == 1205; }
-    // The connection is gone (server restarted, idle time-out, killed, network):
-    // nothing of an open transaction survives it.
+    // The connection is gone (server restarted, idle time-out, killed, network)
+    // or its server can no longer serve it (a cluster node outside the primary
+    // group): nothing of an open transaction survives it.
     bool connectionLost() const;
 
     static bool isConnectionLost(int code);

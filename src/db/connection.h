@@ -5,8 +5,11 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+struct st_mysql;
 
 namespace ravelo {
 
@@ -17,6 +20,11 @@ namespace ravelo {
 // looks open to the driver. Outside a transaction it is checked before use once
 // it has been idle a moment, and reopened once when it is gone; inside a
 // transaction it never is, so a lost connection fails the transaction whole.
+//
+// The settings may name several servers of one database (a cluster's nodes).
+// A connect tries them in turn from the one in use; after a loss, a frozen
+// server or one not ready (a cluster node outside the primary group, still
+// syncing), the next connect starts at the next server.
 class Connection final {
 public:
     explicit Connection(ConnectionSettings settings);
@@ -28,6 +36,16 @@ public:
 
     // Runs before each connect; may change settings().host.
     void setBeforeConnect(std::function<void(Connection &)> hook) { m_beforeConnect = std::move(hook); }
+    // Runs before every use of the connection; tests cut it there.
+    void setBeforeUse(std::function<void()> hook) { m_beforeUse = std::move(hook); }
+
+    // The servers in the order they are tried: settings().host first. Each is
+    // a host name or address, with ":port" when not on settings().port.
+    QStringList servers() const;
+    // The server of the open connection, or of the last one.
+    QString server() const { return m_inUse; }
+    // How many times a connect landed on another server than the one before.
+    int failovers() const { return m_failovers; }
 
     // Opens the connection if needed, or reopens it when it was lost;
     // raises DatabaseError on failure.
@@ -45,6 +63,14 @@ public:
     // How many times a lost connection was reopened.
     int reconnects() const { return m_reconnects; }
 
+    // The client library's handle of the open connection, or null.
+    st_mysql *handle();
+    // Sends a statement and waits for its first answer, as mysql_real_query.
+    // When the server stays silent past the alive time-out and no longer
+    // greets a new connection either, it is taken for frozen: the session is
+    // cut, so the statement fails as a lost connection within seconds.
+    int realQuery(st_mysql *my, const QByteArray &statement);
+
     // Transactions: raise DatabaseError on failure.
     void startTransaction();
     void commit();
@@ -53,10 +79,19 @@ public:
 
 private:
     void open();
+    void openOn(const QString &server);
+    void checkReady(const QString &host);
     bool answers();
+    bool greets(const QString &server);
+    // Runs a statement of the transaction control; raises DatabaseError.
+    void control(const char *statement, const QString &what);
 
     ConnectionSettings m_settings;
     std::function<void(Connection &)> m_beforeConnect;
+    std::function<void()> m_beforeUse;
+    int m_next = 0; // index in servers() where the next connect starts
+    QString m_inUse;
+    int m_failovers = 0;
     QString m_name;
     QSqlDatabase m_db;
     QElapsedTimer m_lastUse;

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStringDecoder>
 
 namespace ravelo {
 
@@ -18,7 +20,10 @@ int seconds(const QSettings &ini, const char *key, int def)
 }
 } // namespace
 
-QString settingsFilePath(const QString &exeDir) { return exeDir + QStringLiteral("/ravelo.ini"); }
+QString settingsFilePath(const QString &exeDir)
+{
+    return exeDir + QStringLiteral("/ravelo.ini");
+}
 
 AppSettings loadAppSettings(const QString &iniPath)
 {
@@ -32,10 +37,15 @@ AppSettings loadAppSettings(const QString &iniPath)
     c.user = ini.value("database/user", c.user).toString();
     c.password = ini.value("database/password").toString();
     c.socket = ini.value("database/socket").toString();
+    c.failoverHosts = ini.value("database/failover").toStringList();
+    for (QString &h : c.failoverHosts)
+        h = h.trimmed();
+    c.failoverHosts.removeAll(QString());
     c.connectTimeout = seconds(ini, "database/connect_timeout", c.connectTimeout);
     c.readTimeout = seconds(ini, "database/read_timeout", c.readTimeout);
     c.writeTimeout = seconds(ini, "database/write_timeout", c.writeTimeout);
     c.lockWaitTimeout = seconds(ini, "database/lock_wait_timeout", c.lockWaitTimeout);
+    c.aliveTimeout = seconds(ini, "database/alive_timeout", c.aliveTimeout);
     s.loginKey = ini.value("login/key").toString();
     s.purgeFolders = ini.value("purge/folders").toStringList();
     s.purgeFolders.removeAll(QString());
@@ -70,22 +80,64 @@ QString locateSysTxt(const QString &exeDir, const QString &fallback)
     return QFileInfo::exists(beside) ? beside : fallback;
 }
 
-QString readFirstLine(const QString &path)
+QStringList readServers(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw RaveloError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, f.errorString()));
-    QByteArray line;
-    char c;
-    while (f.getChar(&c)) {
-        if (c == '\n' || c == '\r')
-            break;
-        line.append(c);
-    }
+    const QByteArray bytes = f.read(maxSysTxtBytes + 1);
     if (f.error() != QFileDevice::NoError)
         throw RaveloError(QStringLiteral("Erro de leitura no arquivo %1: %2").arg(path, f.errorString()));
-    // The file is plain local 8-bit text; UTF-8 where valid.
-    return QString::fromLocal8Bit(line);
+    if (bytes.size() > maxSysTxtBytes)
+        throw RaveloError(
+            QStringLiteral("O arquivo %1 tem mais de %2 bytes: não é um sys.txt.\rEle deve ter "
+                           "na primeira linha só o nome ou o endereço do servidor do banco de "
+                           "dados e, se houver, um servidor alternativo em cada linha seguinte.")
+                .arg(path)
+                .arg(maxSysTxtBytes));
+    QString text;
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decode(*bom, QStringDecoder::Flag::ConvertInitialBom);
+        text = decode(bytes);
+        if (text.startsWith(QChar::ByteOrderMark))
+            text.remove(0, 1);
+    } else if (bytes.contains('\0')) {
+        throw RaveloError(QStringLiteral("O arquivo %1 não é um texto legível (UTF-16 sem marca de ordem "
+                                         "de bytes?).\rSalve-o de novo como texto ANSI, UTF-8 ou Unicode.")
+                              .arg(path));
+    } else {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        text = utf8(bytes);
+        if (utf8.hasError()) // not UTF-8: the Windows code page of the shops
+            text = QString::fromLatin1(bytes);
+    }
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (lines.first().trimmed().isEmpty())
+        throw RaveloError(
+            (text.trimmed().isEmpty() ? QStringLiteral("O arquivo %1 está vazio.")
+                                      : QStringLiteral("A primeira linha do arquivo %1 está em branco."))
+                .arg(path) +
+            QStringLiteral("\rEscreva na primeira linha o nome ou o endereço do servidor do banco "
+                           "de dados."));
+    QStringList servers;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString name = lines.at(i).trimmed();
+        if (name.size() > maxServerNameLength)
+            throw RaveloError(
+                QStringLiteral("A linha %1 do arquivo %2 tem mais de %3 caracteres: não é o nome "
+                               "de um servidor.")
+                    .arg(i + 1)
+                    .arg(path)
+                    .arg(maxServerNameLength));
+        if (!name.isEmpty() && !servers.contains(name, Qt::CaseInsensitive))
+            servers << name;
+    }
+    return servers;
+}
+
+QString readFirstLine(const QString &path)
+{
+    return readServers(path).first();
 }
 
 } // namespace ravelo

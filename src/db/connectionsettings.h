@@ -10,6 +10,9 @@ namespace ravelo {
 // settings file beside the executable, never from code.
 struct ConnectionSettings {
     QString host = QStringLiteral("localhost");
+    // Further servers of the same database (a cluster's other nodes), tried in
+    // turn when the one in use is down, frozen or not ready.
+    QStringList failoverHosts;
     int port = 3306;
     QString database = QStringLiteral("vedira");
     QString user = QStringLiteral("root");
@@ -22,6 +25,9 @@ struct ConnectionSettings {
     int connectTimeout = 10;
     int readTimeout = 60;
     int writeTimeout = 60;
+    // How long a server may leave the liveness check, or a statement, without
+    // a sign of life before it is taken for frozen and left for the next one.
+    int aliveTimeout = 3;
     // How long a save waits in all for rows another operator is saving.
     int lockWaitTimeout = 10;
 };
@@ -29,8 +35,8 @@ struct ConnectionSettings {
 // Deployment values read from ravelo.ini beside the executable.
 struct AppSettings {
     ConnectionSettings connection;
-    QString loginKey;           // AES key of the login check
-    QStringList purgeFolders;   // temporary folders emptied on the server machine; none by default
+    QString loginKey;         // AES key of the login check
+    QStringList purgeFolders; // temporary folders emptied on the server machine; none by default
     QString mailFrom, mailHost, mailPassword, mailReplyTo;
     QString ftpHost, ftpAddress, ftpUser, ftpPassword, ftpPassword2;
     int ftpPort = 21;
@@ -50,8 +56,17 @@ AppSettings loadAppSettings(const QString &iniPath);
 QString sysTxtFallbackPath();
 QString locateSysTxt(const QString &exeDir, const QString &fallback = sysTxtFallbackPath());
 
-// First line of sys.txt, unchanged. Raises RaveloError when the file exists but
-// cannot be read.
+// The servers sys.txt names: the first line is the database server, further
+// lines are fail-over servers; blanks around names and blank lines are
+// dropped. UTF-8, or UTF-16/UTF-8 with a byte-order mark, else the 8-bit code
+// page. Raises RaveloError when the file cannot be read, is empty, has a blank
+// first line, or is too long to be a list of servers.
+QStringList readServers(const QString &path);
+// The first server of sys.txt, as readServers() reads it.
 QString readFirstLine(const QString &path);
+
+// Largest sys.txt accepted, in bytes, and longest server name.
+inline constexpr int maxSysTxtBytes = 4096;
+inline constexpr int maxServerNameLength = 255;
 
 } // namespace ravelo

@@ -309,7 +309,14 @@ QMetaType::Type columnType(const MYSQL_FIELD &f)
 
 [[noreturn]] void raise(Connection &conn, int code, QString text)
 {
-    if (DatabaseError::isConnectionLost(code)) {
+    if (code == 1047) { // the cluster node's own text is English and says little
+        conn.markLost();
+        text =
+            QStringLiteral("O servidor do banco de dados %1 deixou de aceitar comandos: é um nó do cluster "
+                           "fora do grupo principal ou ainda sincronizando os dados.\rTente de novo: a "
+                           "conexão passa para outro servidor.")
+                .arg(conn.server());
+    } else if (DatabaseError::isConnectionLost(code)) {
         conn.markLost();
         text = QStringLiteral("A conexão com o banco de dados caiu ou o servidor não respondeu a tempo.\r"
                               "Tente de novo: a conexão é refeita automaticamente.\r(%1)")
@@ -479,7 +486,7 @@ void Query::run(bool wantRows)
     StatementLog::record(statement);
     MYSQL *my = session(m_conn);
     const QByteArray sent = compose(my, statement, m_params);
-    if (mysql_real_query(my, sent.constData(), sent.size()) != 0)
+    if (m_conn.realQuery(my, sent) != 0)
         raise(m_conn, my);
     readResult(my, wantRows);
     // Leave no further result pending on the session.

@@ -1,6 +1,7 @@
 #include "db/statementbatch.h"
 
 #include "core/errors.h"
+#include "db/connection.h"
 #include "db/query.h"
 #include "db/statementlog.h"
 
@@ -50,7 +51,7 @@ void StatementBatch::run()
         }
         ++m_roundTrips;
         StatementLog::record(entries.at(first).text);
-        if (mysql_real_query(my, packet.constData(), (unsigned long)packet.size()) != 0)
+        if (m_conn.realQuery(my, packet) != 0)
             Query::fail(m_conn, my);
         for (qsizetype i = first; i < next; ++i) {
             Query &into = entries.at(i).into ? *entries.at(i).into : scratch;

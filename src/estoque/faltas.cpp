@@ -30,13 +30,15 @@ namespace {
 const QString hashJoins = QStringLiteral("set statement join_cache_level=4 for ");
 
 // Opens a statement that starts with hashJoins; a server that does not know
-// the prefix (a syntax error, 1064) runs the statement without it.
+// the prefix (a syntax error, 1064) or refuses its value (1231: capped by
+// the administrator, in strict mode) runs the statement without it.
 void abrir(Query &q)
 {
     try {
         q.open();
     } catch (const DatabaseError &e) {
-        if (e.code() != 1064 || q.sql().isEmpty() || !q.sql().first().startsWith(hashJoins))
+        if ((e.code() != 1064 && e.code() != 1231) || q.sql().isEmpty() ||
+            !q.sql().first().startsWith(hashJoins))
             throw;
         q.sql().first().remove(0, hashJoins.size());
         q.open();

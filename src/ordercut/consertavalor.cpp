@@ -49,7 +49,8 @@ QStringList ConsertaValorLeitura(const QString &NumPed)
     qConserta.append(QStringLiteral(" FROM pedidoitens,pedido"));
     qConserta.append(QStringLiteral(" where pedido.numped=pedidoitens.numped"));
     qConserta.append(QStringLiteral(" and pedido.numped=") + pedido);
-    qConserta.append(QStringLiteral(" group by pedido.numped"));
+    // The discount is one per order; naming it keeps servers with ONLY_FULL_GROUP_BY content.
+    qConserta.append(QStringLiteral(" group by pedido.numped, pedido.vldesconto"));
     return qConserta;
 }
 

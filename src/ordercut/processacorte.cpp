@@ -166,32 +166,58 @@ ProcessaCorte::Result ProcessaCorte::executar(const QVector<ItemRow> &rows, cons
     m_mensagem.clear();
     // The configured lock wait bounds the whole save, spread over the tries.
     const qint64 orcamentoMs = qint64(m_qryEu.connection().settings().lockWaitTimeout) * 1000;
+    const int maxQuedas = std::max(1, int(m_qryEu.connection().servers().size()));
+    bool incerto = false; // a COMMIT went unanswered
     QElapsedTimer relogio;
     relogio.start();
     for (int tentativa = 1;; ++tentativa) {
         const qint64 restanteMs = orcamentoMs - relogio.elapsed();
         const int esperaSegundos =
-            int(std::max<qint64>(1, (restanteMs + 500) / 1000 / (maxTentativas - tentativa + 1)));
+            int(std::max<qint64>(1, (restanteMs + 500) / 1000 / std::max(1, minTentativas - tentativa + 1)));
         ++m_estatisticas.tentativas;
         m_confirmando = false;
         try {
-            return executarUmaVez(rows, numped, usuario, codUsuario, esperaSegundos);
+            const Result r = executarUmaVez(rows, numped, usuario, codUsuario, esperaSegundos);
+            if (r == Result::AlreadyProcessed && incerto &&
+                (m_mensagem == msgJaProcessado ||
+                 m_mensagem == msgPedidoInexistente.arg(SoNumeros(numped)))) {
+                // Not pending any more: the unanswered COMMIT went through.
+                m_mensagem.clear();
+                m_estatisticas.confirmadaAntes = true;
+                return Result::Saved;
+            }
+            return r;
         } catch (const DatabaseError &e) {
-            if (e.connectionLost())
-                throw DatabaseError(
-                    (m_confirmando ? msgConfirmacaoIncerta : msgConexaoPerdida).arg(e.message()), e.code());
-            // Either way the server undid the transaction (or the rollback did):
-            // the save can run again from the start.
+            // Either way the server undid the transaction (or the rollback did),
+            // unless a COMMIT went unanswered: the save can run again from the
+            // start, and the order's Pronto tells whether that COMMIT went through.
+            auto desiste = [&](const QString &texto) {
+                if (incerto)
+                    return DatabaseError(msgConfirmacaoIncerta.arg(e.message()), e.code());
+                // Also when the run after a lost connection could not reconnect.
+                if (m_estatisticas.reexecucoes > 0 && !e.deadlock() && !e.lockWaitTimeout())
+                    return DatabaseError(msgConexaoPerdida.arg(e.message()), e.code());
+                return DatabaseError(texto, e.code());
+            };
+            if (e.connectionLost()) {
+                incerto = incerto || m_confirmando;
+                if (m_estatisticas.reexecucoes == maxQuedas)
+                    throw desiste(QString());
+                ++m_estatisticas.reexecucoes;
+                continue; // at once, on the next server
+            }
             if (e.deadlock()) {
                 ++m_estatisticas.deadlocks;
-                if (tentativa == maxTentativas)
-                    throw DatabaseError(msgOutroOperador, e.code());
+                // A cluster's certification conflicts come in runs: go on while the time lasts.
+                if (tentativa >= maxTentativas ||
+                    (tentativa >= minTentativas && relogio.elapsed() >= orcamentoMs))
+                    throw desiste(msgConflito.arg(m_estatisticas.deadlocks));
             } else if (e.lockWaitTimeout()) {
                 ++m_estatisticas.esperas;
-                if (tentativa == maxTentativas || orcamentoMs - relogio.elapsed() < 500)
-                    throw DatabaseError(msgOutroOperador, e.code());
+                if (tentativa >= maxTentativas || orcamentoMs - relogio.elapsed() < 500)
+                    throw desiste(msgOutroOperador);
             } else {
-                throw;
+                throw desiste(e.message());
             }
         }
         espera(tentativa);

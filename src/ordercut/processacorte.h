@@ -26,12 +26,17 @@ public:
 
     // How the last executar() went, for the stress runs and the tests.
     struct Estatisticas {
-        int tentativas = 0; // transactions started
-        int deadlocks = 0;  // rolled back by the server to break a deadlock or a cluster conflict
-        int esperas = 0;    // gave up waiting for a row another session held
+        int tentativas = 0;           // transactions started
+        int deadlocks = 0;            // rolled back by the server to break a deadlock or a cluster conflict
+        int esperas = 0;              // gave up waiting for a row another session held
+        int reexecucoes = 0;          // run again whole after the connection dropped or its server failed
+        bool confirmadaAntes = false; // a COMMIT left unanswered had gone through
     };
 
-    static constexpr int maxTentativas = 10;
+    // Tries of one save; conflicts are retried while the lock wait lasts, at
+    // least minTentativas times.
+    static constexpr int maxTentativas = 30;
+    static constexpr int minTentativas = 10;
 
     static inline const QString msgConfirma = QStringLiteral("Deseja processar corte?");
     static inline const QString msgSucesso = QStringLiteral("Corte processado com sucesso.");
@@ -46,6 +51,9 @@ public:
     static inline const QString msgOutroOperador = QStringLiteral(
         "Outro operador está gravando os mesmos produtos neste momento.\rNada foi gravado: aguarde alguns "
         "segundos e clique em Salvar de novo.");
+    static inline const QString msgConflito = QStringLiteral(
+        "O banco de dados desfez esta gravação %1 vezes seguidas por conflito com gravações simultâneas dos "
+        "mesmos produtos.\rNada foi gravado: clique em Salvar de novo.");
     static inline const QString msgConexaoPerdida = QStringLiteral(
         "A conexão com o banco de dados caiu durante a gravação do corte.\rNada foi gravado: quando o "
         "servidor voltar, clique em Salvar de novo.\r(%1)");
@@ -58,9 +66,11 @@ public:
 
     // numped: the order being cut (the list's current row). usuario and
     // codUsuario: the session's user, recorded with every cut. A deadlock or a
-    // lock wait runs the whole save again a few times; when that does not
-    // help, or the connection drops, raises DatabaseError with a Portuguese
-    // text and nothing stays written.
+    // lock wait runs the whole save again a few times; so does a connection
+    // that dropped, on the next server. A COMMIT left unanswered is settled
+    // by the run that follows: the order no longer pending means it went
+    // through (Saved). When nothing helps, raises DatabaseError with a
+    // Portuguese text and nothing stays written.
     Result executar(const QVector<ItemRow> &rows, const QString &numped, const QString &usuario,
                     const QString &codUsuario);
 

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@
 #include <QTimer>
 
 #include <tuple>
+#include <algorithm>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -371,6 +374,77 @@ TEST_F(FaltasTest, OtherOrdersAndTheStockLeftAfterTheOlderOnes)
     EXPECT_DOUBLE_EQ(o.produto(1).outros, 3);
     EXPECT_DOUBLE_EQ(o.produto(1).anteriores, 0);
     resetFormatSettings();
+}
+
+// An order outside the pending list asks for far more rice than the stock
+// has: the list's FALTAS, the shortfall view, its CSV and OUTROS PEDIDOS leave
+// it out. The first row is pending, so the demand shows there.
+TEST_F(FaltasTest, OrdersOutsideThePendingListAskNothingOfTheStock)
+{
+    const struct {
+        const char *nome, *mudanca;
+        bool conta;
+    } casos[] = {
+        {"pendente", "Pronto = 'N'", true},
+        {"cancelado", "dtcancel = '2024-03-01'", false},
+        {"faturado", "dtfatura = '2024-03-01'", false},
+        {"em lote", "lote = 7", false},
+        {"orçamento", "tipopedido = 'O'", false},
+        {"já cortado", "Pronto = 'S'", false},
+        {"sem tabela de preço", "numpedtab = 0, codtab = 0", false},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM pedidoitens WHERE numped = 200");
+        exec("DELETE FROM pedido WHERE numped = 200");
+        exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido) VALUES "
+             "(200, 'N', 2, 1, 1, 'V')");
+        exec(QStringLiteral("UPDATE pedido SET %1 WHERE numped = 200").arg(QLatin1String(c.mudanca)));
+        exec("INSERT INTO pedidoitens (numped, codcli, codprod, qt, punit) VALUES (200, 2, 1, 50, 1)");
+
+        EXPECT_EQ(Faltas(conn()).porPedido().contains(200), c.conta);
+        const QVector<Faltas::Produto> geral = Faltas(conn()).geral();
+        const bool arrozFalta =
+            std::any_of(geral.begin(), geral.end(), [](const Faltas::Produto &p) { return p.codprod == 1; });
+        EXPECT_EQ(arrozFalta, c.conta);
+        EXPECT_EQ(Faltas(conn()).pedidosDoProduto(1).size(), c.conta ? 3 : 2);
+
+        FrmFaltaGeral view(conn());
+        view.carregar();
+        view.exportarCsv(dir.filePath("faltas.csv"));
+        QFile csv(dir.filePath("faltas.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        EXPECT_EQ(csv.readAll().contains("\r\n1;ARROZ;10;58;48;3\r\n"), c.conta);
+
+        OutrosPedidos outros;
+        outros.carregar(conn(), 100); // order 101 asks 3 more
+        EXPECT_DOUBLE_EQ(outros.produto(1).outros, c.conta ? 53 : 3);
+    }
+}
+
+// A server that refuses the hash-join prefix (here the variable is capped and
+// the mode strict) still gives the same figures, from the plain statements.
+TEST_F(FaltasTest, AServerThatRefusesTheJoinPrefixGivesTheSameFigures)
+{
+    const QHash<qint64, int> porPedido = Faltas(conn()).porPedido();
+    const QByteArray csv = faltasCsv(Faltas(conn()).geral());
+    struct Restore {
+        ~Restore()
+        {
+            qunsetenv("RAVELO_DB_SERVER_OPTIONS");
+            restartServer();
+        }
+    } restore;
+    qputenv("RAVELO_DB_SERVER_OPTIONS", "--maximum-join-cache-level=2 --sql-mode=STRICT_ALL_TABLES");
+    restartServer();
+    QSqlQuery prefixo(conn().database());
+    ASSERT_FALSE(prefixo.exec("set statement join_cache_level=4 for select 1"));
+    EXPECT_EQ(prefixo.lastError().nativeErrorCode(), "1231");
+
+    EXPECT_EQ(Faltas(conn()).porPedido(), porPedido);
+    EXPECT_EQ(faltasCsv(Faltas(conn()).geral()), csv);
+    EXPECT_FALSE(porPedido.isEmpty());
 }
 
 // The demo shop: the server's figures equal those added up here from the

@@ -26,22 +26,68 @@ TEST(SysTxt, BesideTheExecutableComesFirst)
     EXPECT_EQ(locateSysTxt(dir.path()), dir.path() + "/sys.txt");
 }
 
-TEST(SysTxt, FirstLineIsTakenUnchanged)
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+    }
+    return out;
+}
+
+TEST(SysTxt, ServersAreTheTrimmedNonBlankLinesInAnyCommonEncoding)
 {
     struct Case {
-        const char *bytes;
-        const char *host;
+        const char *name;
+        QByteArray bytes;
+        QStringList servers;
     } cases[] = {
-        {"  servidor \r\nsegunda linha\n", "  servidor "},
-        {"192.168.0.10\nlocalhost\n", "192.168.0.10"},
-        {"sem quebra", "sem quebra"},
-        {"", ""},
-        {"\nsegunda", ""},
+        {"one line", "192.168.0.10", {"192.168.0.10"}},
+        {"trailing blank and CRLF", "servidor \r\n", {"servidor"}},
+        {"tabs and blanks around", "\t servidor\t\n", {"servidor"}},
+        {"fail-over lines", "no1\nno2\r\n\r\n  no3  \rno1\n", {"no1", "no2", "no3"}},
+        {"UTF-8 with mark", "\xEF\xBB\xBFservidor\r\n", {"servidor"}},
+        {"UTF-8 without mark", "s\xC3\xA3o-paulo\n", {"são-paulo"}},
+        {"8-bit code page", "s\xE3o-paulo\n", {"são-paulo"}},
+        {"UTF-16 little-endian", utf16("servidor \r\nreserva\r\n", false), {"servidor", "reserva"}},
+        {"UTF-16 big-endian", utf16("servidor", true), {"servidor"}},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         writeFile(dir.path() + "/sys.txt", c.bytes);
-        EXPECT_EQ(readFirstLine(dir.path() + "/sys.txt"), QString::fromUtf8(c.host)) << c.bytes;
+        EXPECT_EQ(readServers(dir.path() + "/sys.txt"), c.servers);
+        EXPECT_EQ(readFirstLine(dir.path() + "/sys.txt"), c.servers.first());
+    }
+}
+
+TEST(SysTxt, EmptyBlankOrOverlongFilesAreRefusedWithAClearMessage)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *says;
+    } cases[] = {
+        {"empty", "", "está vazio"},
+        {"only blanks", " \r\n\t\n", "está vazio"},
+        {"blank first line", "\nsegunda\n", "primeira linha"},
+        {"UTF-8 mark only", "\xEF\xBB\xBF", "está vazio"},
+        {"UTF-16 without mark", QByteArray("s\0e\0r\0v\0", 8), "UTF-16"},
+        {"over-long file", QByteArray(maxSysTxtBytes + 1, 'a'), "mais de 4096 bytes"},
+        {"over-long name", "servidor\n" + QByteArray(maxServerNameLength + 1, 'a'), "linha 2"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.path() + "/sys.txt", c.bytes);
+        try {
+            readServers(dir.path() + "/sys.txt");
+            ADD_FAILURE() << "no error";
+        } catch (const RaveloError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(dir.path() + "/sys.txt"));
+        }
     }
 }
 
@@ -67,13 +113,16 @@ TEST(AppSettings, DefaultsAndOverrides)
     EXPECT_EQ(none.connection.user, "root");
     EXPECT_TRUE(none.connection.password.isEmpty());
     EXPECT_TRUE(none.purgeFolders.isEmpty());
+    EXPECT_TRUE(none.connection.failoverHosts.isEmpty());
 
-    writeFile(dir.path() + "/ravelo.ini", "[database]\nport=3310\npassword=abc\n[login]\nkey=1234\n");
+    writeFile(dir.path() + "/ravelo.ini",
+              "[database]\nport=3310\npassword=abc\nfailover=no2, no3 ,\n[login]\nkey=1234\n");
     const AppSettings s = loadAppSettings(dir.path() + "/ravelo.ini");
     EXPECT_EQ(s.connection.port, 3310);
     EXPECT_EQ(s.connection.database, "vedira");
     EXPECT_EQ(s.connection.password, "abc");
     EXPECT_EQ(s.loginKey, "1234");
+    EXPECT_EQ(s.connection.failoverHosts, (QStringList{"no2", "no3"}));
 }
 
 TEST(AppSettings, TimeOutsTakeWholePositiveSecondsElseTheDefaults)

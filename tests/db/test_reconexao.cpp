@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <csignal>
@@ -116,7 +117,7 @@ bool allThreadsStopped(pid_t pid)
     return true;
 }
 
-TEST_F(ReconexaoTest, AFrozenServerEndsTheStatementAfterTheReadTimeOut)
+TEST_F(ReconexaoTest, AFrozenServerIsLeftWithinSecondsNotAfterTheReadTimeOut)
 {
     QFile pidFile(QString::fromLocal8Bit(qgetenv("RAVELO_TEST_DB_DIR")) + "/pid");
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
@@ -127,10 +128,13 @@ TEST_F(ReconexaoTest, AFrozenServerEndsTheStatementAfterTheReadTimeOut)
     ASSERT_EQ(comm.readAll().trimmed(), "mariadbd"); // never signal anything else
 
     auto c = newConnection();
-    c->settings().readTimeout = 2;
+    c->settings().aliveTimeout = 1; // the read time-out stays at its 60 s
     Query q(*c);
     q.add("SELECT 1");
     q.open();
+    auto idle = newConnection();
+    idle->settings().aliveTimeout = 1;
+    idle->database();
 
     ASSERT_EQ(::kill(server, SIGSTOP), 0);
     // The server runs on for the tests after this one, whatever happens here.
@@ -150,12 +154,64 @@ TEST_F(ReconexaoTest, AFrozenServerEndsTheStatementAfterTheReadTimeOut)
         EXPECT_TRUE(e.connectionLost()) << e.code() << " " << e.message().toStdString();
     }
     const qint64 waited = clock.elapsed();
+    // A silent second, then a new connection that gets no greeting for another.
+    EXPECT_GE(waited, 900);
+    EXPECT_LT(waited, 4000);
+
+    // The check before a unit of work gives up on it as soon.
+    clock.restart();
+    idle->ensureAlive();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(idle->reconnects(), 1);
+    EXPECT_FALSE(idle->connected());
     ::kill(server, SIGCONT);
-    EXPECT_GE(waited, 1900);
-    EXPECT_LT(waited, 8000); // the client library may read up to three times
 
     q.open(); // reconnects once the server answers again
     EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+// Servers named after the first are tried in turn; 127.0.0.2 and 127.0.0.3
+// are on this machine but no server listens there.
+TEST_F(ReconexaoTest, TheNextServerIsTakenWhenOneIsDown)
+{
+    auto c = newConnection();
+    const int port = c->settings().port;
+    c->settings().host = "127.0.0.2";
+    c->settings().port = 1; // each server below names its own port, or none listens
+    c->settings().failoverHosts = {QStringLiteral("127.0.0.1:%1").arg(port)};
+    Query q(*c);
+    q.add("SELECT 1");
+    q.open();
+    EXPECT_EQ(c->server(), QStringLiteral("127.0.0.1:%1").arg(port));
+
+    auto other = newConnection();
+    Query kill(*other);
+    kill.add("KILL " + [&] {
+        QSqlQuery id(c->database());
+        id.exec("SELECT CONNECTION_ID()");
+        id.next();
+        return id.value(0).toString();
+    }());
+    kill.execSQL();
+    c->setCheckAfterIdle(60000);
+    EXPECT_THROW(q.open(), DatabaseError); // the statement in flight reports the loss
+    q.open();                              // the next one goes on, on whichever server answers
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    EXPECT_EQ(c->server(), QStringLiteral("127.0.0.1:%1").arg(port));
+
+    auto none = newConnection();
+    none->settings().host = "127.0.0.2";
+    none->settings().failoverHosts = {"127.0.0.3", QStringLiteral("127.0.0.1:1")};
+    try {
+        none->database();
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(
+            e.message().startsWith("Não foi possível conectar ao banco de dados em nenhum dos servidores"))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("127.0.0.2: ") && e.message().contains("127.0.0.3: "));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("127.0.0.1:1: ")));
+    }
 }
 
 } // namespace

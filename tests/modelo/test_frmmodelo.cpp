@@ -336,9 +336,9 @@ TEST_F(FrmModeloTest, ApagaSoArquivosSoltosQuandoOServidorELocalhost)
     };
     const Caso casos[] = {
         {"localhost", true},      {"localhost\r\n10.0.0.1\r\n", true},
-        {"LOCALHOST\n", false},   {"localhost \n", false},
+        {"LOCALHOST\n", false},   {"localhost \n", true},
         {"127.0.0.1\n", false},   {"servidor-remoto\n", false},
-        {"\nlocalhost\n", false},
+        {"\xEF\xBB\xBF localhost\t\r\n", true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.conteudo);

@@ -26,7 +26,7 @@ const QString kAgregado =
     " FROM pedidoitens,pedido\n"
     " where pedido.numped=pedidoitens.numped\n"
     " and pedido.numped=%1\n"
-    " group by pedido.numped";
+    " group by pedido.numped, pedido.vldesconto";
 
 // The form's decimal comma is in force whenever orders are re-totalled.
 class ConsertaValorTest : public test::DbTest {

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -522,12 +523,13 @@ TEST_F(ProcessaCorteTest, ALockHeldElsewhereEndsTheSaveInTimeWithNothingWritten)
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
 }
 
-TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheNextAppliesOnce)
+TEST_F(ProcessaCorteTest, ASaveKilledMidwayThatCannotReconnectWritesNothingAndTheNextAppliesOnce)
 {
     auto rows = load(conn(), 500);
     rows[0].qtVendida = 3;
     rows[1].qtVendida = 4;
     auto mine = newConnection();
+    const int port = mine->settings().port;
     const QString id = QString::number([&] {
         QSqlQuery q(mine->database());
         q.exec("SELECT CONNECTION_ID()");
@@ -535,6 +537,9 @@ TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheN
         return q.value(0).toLongLong();
     }());
     const QString before = snapshot();
+    // Once killed, the server is out of reach for the run that would follow.
+    std::atomic<bool> unreachable{false};
+    mine->setBeforeConnect([&](Connection &c) { c.settings().port = unreachable ? 1 : port; });
 
     // Holds the second item's row, so the save stops after writing the first
     // item, its ruptura and its stock, and is then killed there.
@@ -552,6 +557,7 @@ TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheN
                    "AND trx_mysql_thread_id = " +
                    id);
             if (q.next() && q.value(0).toInt() == 1) {
+                unreachable = true;
                 killed = q.exec("KILL " + id) ? "yes" : q.lastError().text().toStdString();
                 break;
             }
@@ -573,13 +579,247 @@ TEST_F(ProcessaCorteTest, ASaveWhoseConnectionIsKilledMidwayWritesNothingAndTheN
     }
     killer.join();
     EXPECT_EQ(killed, "yes");
+    EXPECT_EQ(corte.estatisticas().reexecucoes, 1);
     EXPECT_EQ(snapshot(), before);
 
+    unreachable = false;
     ASSERT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::Saved);
-    EXPECT_EQ(mine->reconnects(), 1);
     EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "2");
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
     EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
+}
+
+} // namespace
+
+namespace {
+
+QString connectionId(Connection &c)
+{
+    QSqlQuery q(c.database());
+    q.exec("SELECT CONNECTION_ID()");
+    q.next();
+    return q.value(0).toString();
+}
+
+TEST_F(ProcessaCorteTest, ALockWaitPartWayIsUndoneBeforeTheRetry)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3; // written before the wait
+    rows[1].qtVendida = 4; // its item row is held elsewhere a while
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        auto c = newConnection();
+        QSqlQuery q(c->database());
+        q.exec("START TRANSACTION");
+        q.exec("SELECT * FROM pedidoitens WHERE coditem = 12 FOR UPDATE");
+        holding = true;
+        QThread::msleep(1600); // past the first try's one-second wait
+        q.exec("ROLLBACK");
+    });
+    while (!holding)
+        QThread::msleep(5);
+    auto mine = newConnection();
+    mine->settings().lockWaitTimeout = 4;
+    Query qryEu(*mine);
+    ProcessaCorte corte(qryEu);
+    const auto result = corte.executar(rows, "500", "T", "1");
+    holder.join();
+    ASSERT_EQ(result, ProcessaCorte::Result::Saved);
+    EXPECT_GE(corte.estatisticas().esperas, 1);
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "2");
+}
+
+TEST_F(ProcessaCorteTest, AConnectionCutBetweenTwoStatementsRunsTheSaveAgainWhole)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3;
+    rows[1].qtVendida = 4;
+    auto mine = newConnection();
+    auto killer = newConnection();
+    const QString id = connectionId(*mine);
+    mine->setCheckAfterIdle(0); // any check of the connection would run now
+    StatementLog::setEnabled(true);
+    StatementLog::clear();
+    bool cut = false;
+    // Cut once the items, their ruptura and stock are written, before the
+    // order's total and mark: the save is then half done on the server.
+    mine->setBeforeUse([&] {
+        const QStringList log = StatementLog::entries();
+        const bool itemsSent = std::any_of(log.begin(), log.end(), [](const QString &s) {
+            return s.startsWith("INSERT INTO ruptura");
+        });
+        if (!cut && itemsSent) {
+            cut = true;
+            Query kill(*killer);
+            kill.add("KILL " + id);
+            kill.execSQL();
+        }
+    });
+    Query qryEu(*mine);
+    ProcessaCorte corte(qryEu);
+    ASSERT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::Saved);
+    mine->setBeforeUse({});
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(corte.estatisticas().reexecucoes, 1);
+    EXPECT_EQ(mine->reconnects(), 1);
+    EXPECT_EQ(num("SELECT GROUP_CONCAT(qt ORDER BY coditem) FROM pedidoitens WHERE numped = 500"),
+              "3.0000,4.0000");
+    EXPECT_EQ(num("SELECT vltotal FROM pedido WHERE numped = 500"), "77.5000");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "2");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "3.0000");
+}
+
+TEST_F(ProcessaCorteTest, ASaveRightAfterTheConnectionDiedReconnectsBeforeItStarts)
+{
+    auto rows = load(conn(), 500);
+    rows[0].qtVendida = 3;
+    auto mine = newConnection();
+    mine->setCheckAfterIdle(60000); // still inside the idle window
+    auto killer = newConnection();
+    Query kill(*killer);
+    kill.add("KILL " + connectionId(*mine));
+    kill.execSQL();
+
+    Query qryEu(*mine);
+    ProcessaCorte corte(qryEu);
+    ASSERT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::Saved);
+    EXPECT_EQ(corte.estatisticas().tentativas, 1);
+    EXPECT_EQ(mine->reconnects(), 1);
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+}
+
+// The connection drops as the COMMIT is sent. Either the server never got it
+// (nothing written) or it applied it and the answer was lost: the run that
+// follows settles which, and the operator is told the cut was saved, once.
+TEST_F(ProcessaCorteTest, ACommitLeftUnansweredIsSettledByTheNextRun)
+{
+    for (const bool applied : {false, true}) {
+        SCOPED_TRACE(applied ? "applied" : "not applied");
+        exec("DELETE FROM ruptura");
+        exec("UPDATE cadprod SET qtestoque = IF(codprod = 1, 10, 2)");
+        exec("UPDATE pedido SET Pronto = 'N' WHERE numped = 500");
+        exec("UPDATE pedidoitens SET qt = 5 WHERE numped = 500");
+        auto rows = load(conn(), 500);
+        rows[0].qtVendida = 3;
+        auto mine = newConnection();
+        auto killer = newConnection();
+        const QString id = connectionId(*mine);
+        StatementLog::setEnabled(true);
+        StatementLog::clear();
+        bool cut = false;
+        mine->setBeforeUse([&] {
+            const QStringList log = StatementLog::entries();
+            if (cut || log.isEmpty() || log.last() != "COMMIT")
+                return;
+            cut = true;
+            if (applied) { // the server commits; its answer never arrives
+                QSqlQuery commit(mine->database());
+                ASSERT_TRUE(commit.exec("COMMIT"));
+            }
+            Query kill(*killer);
+            kill.add("KILL " + id);
+            kill.execSQL();
+        });
+        Query qryEu(*mine);
+        ProcessaCorte corte(qryEu);
+        ASSERT_EQ(corte.executar(rows, "500", "T", "1"), ProcessaCorte::Result::Saved);
+        mine->setBeforeUse({});
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(corte.estatisticas().reexecucoes, 1);
+        EXPECT_EQ(corte.estatisticas().confirmadaAntes, applied);
+        EXPECT_EQ(corte.mensagem(), "");
+        EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "1");
+        EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "12.0000");
+        EXPECT_EQ(num("SELECT Pronto FROM pedido WHERE numped = 500"), "S");
+    }
+}
+
+// Two operators save at once; a third session holds both products until
+// both saves wait, so they meet in the middle every time.
+class SavesAtOnce : public ProcessaCorteTest {
+protected:
+    struct Outcome {
+        ProcessaCorte::Result result = ProcessaCorte::Result::AlreadyProcessed;
+        ProcessaCorte::Estatisticas stats;
+        std::string error;
+    };
+
+    // Saves now waiting in a locking read (the holder's own is done).
+    static int lockWaits()
+    {
+        return scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE command = 'Query' AND info "
+                      "LIKE '%for update%' AND id <> CONNECTION_ID()")
+            .toInt();
+    }
+
+    std::pair<Outcome, Outcome> together(const QVector<ItemRow> &a, int pedA, const QVector<ItemRow> &b,
+                                         int pedB)
+    {
+        auto holder = newConnection();
+        QSqlQuery hold(holder->database());
+        EXPECT_TRUE(hold.exec("START TRANSACTION"));
+        EXPECT_TRUE(hold.exec("SELECT * FROM cadprod WHERE codprod IN (1, 2) FOR UPDATE"));
+        Outcome oa, ob;
+        auto run = [&](const QVector<ItemRow> &rows, int numped, Outcome &o) {
+            try {
+                auto c = newConnection();
+                c->settings().lockWaitTimeout = 30; // three seconds a try: time to see both wait
+                Query qryEu(*c);
+                ProcessaCorte corte(qryEu);
+                o.result = corte.executar(rows, QString::number(numped), "T", "1");
+                o.stats = corte.estatisticas();
+            } catch (const std::exception &e) {
+                o.error = e.what();
+            }
+        };
+        std::thread ta(run, std::cref(a), pedA, std::ref(oa));
+        std::thread tb(run, std::cref(b), pedB, std::ref(ob));
+        for (int i = 0; i < 400 && lockWaits() < 2; ++i)
+            QThread::msleep(5);
+        EXPECT_EQ(lockWaits(), 2);
+        hold.exec("ROLLBACK");
+        ta.join();
+        tb.join();
+        EXPECT_EQ(oa.error, "");
+        EXPECT_EQ(ob.error, "");
+        return {oa, ob};
+    }
+};
+
+TEST_F(SavesAtOnce, TheSameOrderIsCutOnce)
+{
+    auto a = load(conn(), 500);
+    auto b = load(conn(), 500);
+    a[0].qtVendida = 3;
+    b[0].qtVendida = 1;
+    b[1].qtVendida = 2;
+    const auto [oa, ob] = together(a, 500, b, 500);
+    ASSERT_NE(oa.result, ob.result) << "exactly one of them saves";
+    const bool aSaved = oa.result == ProcessaCorte::Result::Saved;
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), aSaved ? "12.0000" : "14.0000");
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), aSaved ? "2.0000" : "5.0000");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), aSaved ? "1" : "2");
+}
+
+TEST_F(SavesAtOnce, TheSameProductsInOppositeOrderNeitherDeadlockNorLoseStock)
+{
+    auto a = load(conn(), 500);
+    auto b = load(conn(), 501);
+    std::reverse(b.begin(), b.end()); // product 2 first
+    a[0].qtVendida = 4;
+    a[1].qtVendida = 3;
+    b[0].qtVendida = 1;
+    b[1].qtVendida = 0;
+    const auto [oa, ob] = together(a, 500, b, 501);
+    EXPECT_EQ(oa.result, ProcessaCorte::Result::Saved);
+    EXPECT_EQ(ob.result, ProcessaCorte::Result::Saved);
+    EXPECT_EQ(oa.stats.deadlocks + ob.stats.deadlocks, 0);
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 1"), "16.0000"); // 10 + 1 + 5
+    EXPECT_EQ(num("SELECT qtestoque FROM cadprod WHERE codprod = 2"), "8.0000");  // 2 + 2 + 4
+    EXPECT_EQ(num("SELECT COUNT(*) FROM ruptura"), "4");
 }
 
 } // namespace

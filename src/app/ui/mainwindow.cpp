@@ -360,7 +360,10 @@ void TvuzOduver::UniConnection1BeforeConnect(Connection &conn)
 {
     const QString path = locateSysTxt(platform::executableDir());
     if (QFileInfo::exists(path)) {
-        conn.settings().host = readFirstLine(path);
+        // sys.txt's further lines come first among the fail-over servers.
+        const QStringList servers = readServers(path);
+        conn.settings().host = servers.first();
+        conn.settings().failoverHosts = servers.mid(1) + m_settings.connection.failoverHosts;
         return;
     }
     dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"),
