@@ -544,14 +544,15 @@ TEST_F(ProcessaCorteTest, ASaveKilledMidwayThatCannotReconnectWritesNothingAndTh
     // Holds the second item's row, so the save stops after writing the first
     // item, its ruptura and its stock, and is then killed there.
     std::atomic<bool> holding{false};
-    std::string killed;
+    std::string killed, lockError;
     std::thread killer([&] {
         auto c = newConnection();
         QSqlQuery q(c->database());
-        q.exec("START TRANSACTION");
-        q.exec("SELECT * FROM pedidoitens WHERE coditem = 12 FOR UPDATE");
+        if (!q.exec("START TRANSACTION") || !q.exec("SELECT * FROM pedidoitens WHERE coditem = 12 FOR UPDATE"))
+            lockError = q.lastError().text().toStdString();
         holding = true;
-        for (int i = 0; i < 400; ++i) {
+        // Generous: a loaded machine (the sanitizer run) is slow to reach the wait.
+        for (int i = 0; i < 1000; ++i) {
             QThread::msleep(10);
             q.exec("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT' "
                    "AND trx_mysql_thread_id = " +
@@ -578,6 +579,7 @@ TEST_F(ProcessaCorteTest, ASaveKilledMidwayThatCannotReconnectWritesNothingAndTh
             << e.message().toStdString();
     }
     killer.join();
+    EXPECT_EQ(lockError, "");
     EXPECT_EQ(killed, "yes");
     EXPECT_EQ(corte.estatisticas().reexecucoes, 1);
     EXPECT_EQ(snapshot(), before);
