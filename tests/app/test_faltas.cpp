@@ -20,11 +20,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace ravelo;
@@ -223,6 +223,19 @@ TEST_F(FaltasTest, ShortfallAcrossPendingOrdersAndItsCsv)
     QFile pdf(dir.filePath("faltas.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+// Descriptions a spreadsheet would run stay text; the figures stay numbers, negative ones too.
+TEST(FaltasCsv, DescriptionsNeverRunAsFormulasAndFiguresStayNumbers)
+{
+    const QVector<Faltas::Produto> produtos{{1, "=1+1", -2.5, 4, 4, 1},
+                                            {2, "=HYPERLINK(\"http://x\";\"y\")", 0, 1, 1, 1},
+                                            {3, "-3 PARAFUSOS", -1, 0.5, 0.5, 2},
+                                            {4, "@SOMA", 1, 2, 1, 1}};
+    const QStringList lines = QString::fromUtf8(faltasCsv(produtos).mid(3)).split("\r\n");
+    EXPECT_EQ(lines, (QStringList{"CÓDIGO;DESCRIÇÃO;ESTOQUE;PEDIDO;FALTA;PEDIDOS", "1;'=1+1;-2,5;4;4;1",
+                                  "2;\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\";0;1;1;1",
+                                  "3;'-3 PARAFUSOS;-1;0,5;0,5;2", "4;'@SOMA;1;2;1;1", ""}));
 }
 
 // F9 in the list, Enter on a product, Enter on one of its orders: that order
