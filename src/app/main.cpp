@@ -1,4 +1,6 @@
 #include "app/ui/mainwindow.h"
+#include "core/dialogs.h"
+#include "core/errors.h"
 #include "db/connectionsettings.h"
 #include "db/statementlog.h"
 #include "modelo/ambiente.h"
@@ -17,7 +19,13 @@ int main(int argc, char **argv)
     QtDialogs screenDialogs;
     setDialogs(&screenDialogs);
 
-    const AppSettings settings = loadAppSettings(settingsFilePath(platform::executableDir()));
+    AppSettings settings;
+    try {
+        settings = loadAppSettings(settingsFilePath(platform::executableDir()));
+    } catch (const RaveloError &e) {
+        dialogs().message(e.message(), QStringLiteral("Atenção"), MsgIcon::Error);
+        return 1;
+    }
     if (settings.logStatements) {
         StatementLog::setEnabled(true);
         StatementLog::setFile(platform::executableDir() + QStringLiteral("/ravelo-sql.log"));

@@ -29,8 +29,8 @@ struct ConnectionSettings {
 // Deployment values read from ravelo.ini beside the executable.
 struct AppSettings {
     ConnectionSettings connection;
-    QString loginKey;           // AES key of the login check
-    QStringList purgeFolders;   // temporary folders emptied on the server machine; none by default
+    QString loginKey;         // AES key of the login check
+    QStringList purgeFolders; // temporary folders emptied on the server machine; none by default
     QString mailFrom, mailHost, mailPassword, mailReplyTo;
     QString ftpHost, ftpAddress, ftpUser, ftpPassword, ftpPassword2;
     int ftpPort = 21;
@@ -42,7 +42,9 @@ struct AppSettings {
 // The settings file's path: <executable folder>/ravelo.ini.
 QString settingsFilePath(const QString &exeDir);
 
-// Reads the settings file; a missing file gives the defaults.
+// Reads the settings file; a missing file gives the defaults. Raises
+// RaveloError naming the key when a yes-or-no key holds something else, or
+// when the read time-out does not outlast the lock wait.
 AppSettings loadAppSettings(const QString &iniPath);
 
 // Where sys.txt is looked for, in this order: beside the executable, then the

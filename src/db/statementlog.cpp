@@ -19,8 +19,14 @@ LogState &state()
 }
 } // namespace
 
-void StatementLog::setEnabled(bool on) { state().enabled = on; }
-bool StatementLog::enabled() { return state().enabled; }
+void StatementLog::setEnabled(bool on)
+{
+    state().enabled = on;
+}
+bool StatementLog::enabled()
+{
+    return state().enabled;
+}
 
 void StatementLog::setFile(const QString &path)
 {
@@ -29,7 +35,16 @@ void StatementLog::setFile(const QString &path)
     if (path.isEmpty())
         return;
     s.file = std::make_unique<QFile>(path);
-    if (!s.file->open(QIODevice::Append | QIODevice::Text))
+    // Statement texts show the business's data: the owner's eyes only, also
+    // when the file was there before. On Windows the folder's ACL decides.
+#ifdef Q_OS_WIN
+    const bool aberto = s.file->open(QIODevice::Append | QIODevice::Text);
+#else
+    constexpr auto soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const bool aberto =
+        s.file->open(QIODevice::Append | QIODevice::Text, soDono) && s.file->setPermissions(soDono);
+#endif
+    if (!aberto)
         s.file.reset();
 }
 
@@ -46,7 +61,13 @@ void StatementLog::record(const QString &statement)
     s.file->flush();
 }
 
-QStringList StatementLog::entries() { return state().entries; }
-void StatementLog::clear() { state().entries.clear(); }
+QStringList StatementLog::entries()
+{
+    return state().entries;
+}
+void StatementLog::clear()
+{
+    state().entries.clear();
+}
 
 } // namespace ravelo
