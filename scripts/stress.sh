@@ -6,6 +6,8 @@
 #   scripts/stress.sh N M galera     operators spread over three cluster nodes
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=secrets.sh
+source "$root/scripts/secrets.sh"
 procs=${1:?operadores}
 saves=${2:?gravações por operador}
 mode=${3:-single}
@@ -21,6 +23,7 @@ dir=$(mktemp -d /tmp/ravelo-stress.XXXXXX)
 chmod 755 "$dir"
 export RAVELO_DB_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 export RAVELO_TEST_DB_PASSWORD=$RAVELO_DB_PASSWORD
+client_cnf "$dir/client.cnf"
 base=$((20000 + RANDOM % 20000))
 if [[ $mode == galera ]]; then
     cleanup() { "$root/scripts/galera.sh" stop "$dir/cluster" || true; rm -rf "$dir"; }
@@ -47,7 +50,7 @@ for pid in "${pids[@]}"; do wait "$pid" || true; done
 end=$(date +%s.%N)
 if [[ $mode == galera ]]; then
     # The check reads one node; let the others' last commits arrive first.
-    mariadb --no-defaults -h127.0.0.1 -P"$base" -uroot -p"$RAVELO_DB_PASSWORD" \
+    mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"$base" \
         -e "SET SESSION wsrep_sync_wait = 15; SELECT 1" >/dev/null
 fi
 echo "$procs operadores × $saves gravações ($mode, ${#ports[@]} nó(s)) em $(awk "BEGIN {printf \"%.1f\", $end - $start}") s"
@@ -58,7 +61,7 @@ if [[ $mode == galera ]]; then
     # Every node must hold the same data.
     for port in "${ports[@]}"; do
         printf 'nó %s: ' "$port"
-        mariadb --no-defaults -h127.0.0.1 -P"$port" -uroot -p"$RAVELO_DB_PASSWORD" -N ravelo_stress \
+        mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"$port" -N ravelo_stress \
             -e "SET SESSION wsrep_sync_wait = 15; CHECKSUM TABLE cadprod, pedido, pedidoitens, ruptura" \
             | awk '{printf "%s ", $2} END {print ""}'
     done
