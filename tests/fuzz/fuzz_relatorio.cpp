@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QDir().mkpath(xdg);
     QFile::setPermissions(xdg, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", xdg.toLocal8Bit());
+    // The offscreen platform's warnings would drown libFuzzer's own lines.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
     // Never destroyed: libFuzzer leaves through exit(), after Qt's own statics.
     new QApplication(*argc, *argv);
     ravelo::Application::loadDesignedFonts();

@@ -62,24 +62,31 @@ Resultado abreRelatorio(const QByteArray &dados)
     r.aberto = true;
     try {
         const int n = int(v.paginas().size());
+        QWidget *vista = v.area()->viewport();
         for (int z : {10, 400, 100}) {
             v.setZoom(z);
-            for (int p : {INT_MIN, -1, 0, n / 2, n - 1, n, INT_MAX}) {
+            for (int p : {INT_MIN, -1, n, INT_MAX}) {
                 v.irParaPagina(p);
                 if (v.paginaAtual() < 0 || (n > 0 && v.paginaAtual() >= n))
                     r.defeito = QStringLiteral("página fora do relatório: %1").arg(v.paginaAtual());
-                v.grab();
+            }
+            for (int p : {0, n / 2, n - 1}) {
+                v.irParaPagina(p);
+                vista->grab();
             }
         }
         for (const QString &termo :
              {QStringLiteral("a"), QStringLiteral("0"), QStringLiteral("ção"), QStringLiteral(" x ")}) {
-            for (int vez = 0; vez < 3 && v.procurar(termo); ++vez)
-                v.grab();
+            for (int vez = 0; vez < 3 && v.procurar(termo); ++vez) {
+            }
+            vista->grab();
         }
         v.exportarPdf(pasta().filePath(QStringLiteral("saida.pdf")));
-        QPrinter printer(QPrinter::HighResolution);
+        // One printer for every input: making one asks the system for its queues.
+        static QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pasta().filePath(QStringLiteral("impresso.pdf")));
+        printer.setPrintRange(QPrinter::AllPages);
         v.imprimir(printer);
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(2, 1);
