@@ -1,6 +1,5 @@
+#include "app/inicio.h"
 #include "app/ui/mainwindow.h"
-#include "core/dialogs.h"
-#include "core/errors.h"
 #include "db/connectionsettings.h"
 #include "db/statementlog.h"
 #include "modelo/ambiente.h"
@@ -19,13 +18,10 @@ int main(int argc, char **argv)
     QtDialogs screenDialogs;
     setDialogs(&screenDialogs);
 
-    AppSettings settings;
-    try {
-        settings = loadAppSettings(settingsFilePath(platform::executableDir()));
-    } catch (const RaveloError &e) {
-        dialogs().message(e.message(), QStringLiteral("Atenção"), MsgIcon::Error);
+    const auto lidas = lerConfiguracao(settingsFilePath(platform::executableDir()));
+    if (!lidas)
         return 1;
-    }
+    const AppSettings &settings = *lidas;
     if (settings.logStatements) {
         StatementLog::setEnabled(true);
         StatementLog::setFile(platform::executableDir() + QStringLiteral("/ravelo-sql.log"));
