@@ -27,10 +27,7 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-bool Connection::connected() const
-{
-    return m_db.isValid() && m_db.isOpen();
-}
+bool Connection::connected() const { return m_db.isValid() && m_db.isOpen(); }
 
 QSqlDatabase &Connection::database()
 {
@@ -163,10 +160,7 @@ void Connection::rollback()
         m_db.rollback();
 }
 
-Transaction::Transaction(Connection &conn) : m_conn(conn)
-{
-    m_conn.startTransaction();
-}
+Transaction::Transaction(Connection &conn) : m_conn(conn) { m_conn.startTransaction(); }
 
 Transaction::~Transaction()
 {

@@ -41,10 +41,7 @@ bool simOuNao(const QSettings &ini, const QString &iniPath, const char *key, boo
 }
 } // namespace
 
-QString settingsFilePath(const QString &exeDir)
-{
-    return exeDir + QStringLiteral("/ravelo.ini");
-}
+QString settingsFilePath(const QString &exeDir) { return exeDir + QStringLiteral("/ravelo.ini"); }
 
 AppSettings loadAppSettings(const QString &iniPath)
 {

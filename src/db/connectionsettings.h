@@ -29,8 +29,8 @@ struct ConnectionSettings {
 // Deployment values read from ravelo.ini beside the executable.
 struct AppSettings {
     ConnectionSettings connection;
-    QString loginKey;         // AES key of the login check
-    QStringList purgeFolders; // temporary folders emptied on the server machine; none by default
+    QString loginKey;           // AES key of the login check
+    QStringList purgeFolders;   // temporary folders emptied on the server machine; none by default
     QString mailFrom, mailHost, mailPassword, mailReplyTo;
     QString ftpHost, ftpAddress, ftpUser, ftpPassword, ftpPassword2;
     int ftpPort = 21;

@@ -338,8 +338,7 @@ void appendNumber(QByteArray &out, const QVariant &v)
 bool isNumberVariant(const QVariant &v)
 {
     const auto t = static_cast<QMetaType::Type>(v.metaType().id());
-    return t == QMetaType::Bool || t == QMetaType::Long || t == QMetaType::ULong || isIntegerType(t) ||
-           isFloatType(t);
+    return t == QMetaType::Bool || t == QMetaType::Long || t == QMetaType::ULong || isIntegerType(t) || isFloatType(t);
 }
 
 bool isNameStart(QChar c)

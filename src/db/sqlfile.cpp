@@ -21,10 +21,9 @@ void runSqlFile(Connection &conn, const QString &path)
     QSqlQuery q(conn.database());
     for (QString st : text.split(QRegularExpression(QStringLiteral(";\\s*\\n")))) {
         QStringList lines = st.split(QLatin1Char('\n'));
-        lines.erase(
-            std::remove_if(lines.begin(), lines.end(),
-                           [](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); }),
-            lines.end());
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); }),
+                    lines.end());
         st = lines.join(QLatin1Char('\n')).trimmed();
         if (st.endsWith(QLatin1Char(';')))
             st.chop(1);

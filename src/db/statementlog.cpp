@@ -19,14 +19,8 @@ LogState &state()
 }
 } // namespace
 
-void StatementLog::setEnabled(bool on)
-{
-    state().enabled = on;
-}
-bool StatementLog::enabled()
-{
-    return state().enabled;
-}
+void StatementLog::setEnabled(bool on) { state().enabled = on; }
+bool StatementLog::enabled() { return state().enabled; }
 
 void StatementLog::setFile(const QString &path)
 {
@@ -61,13 +55,7 @@ void StatementLog::record(const QString &statement)
     s.file->flush();
 }
 
-QStringList StatementLog::entries()
-{
-    return state().entries;
-}
-void StatementLog::clear()
-{
-    state().entries.clear();
-}
+QStringList StatementLog::entries() { return state().entries; }
+void StatementLog::clear() { state().entries.clear(); }
 
 } // namespace ravelo
