@@ -1,6 +1,8 @@
 #pragma once
 
 #include "db/connectionsettings.h"
+#include "estoque/faltas.h"
+#include "estoque/rupturas.h"
 
 #include <QFuture>
 #include <QHash>
@@ -11,46 +13,6 @@
 #include <optional>
 
 namespace ravelo {
-
-class Connection;
-
-// What the pending orders ask of the stock, computed by the server over the
-// same orders the pending list shows.
-class Faltas {
-public:
-    struct Produto {
-        qint32 codprod = 0;
-        QString descricao;
-        double estoque = 0; // stock now
-        double pedida = 0;  // what all pending orders ask for
-        double falta = 0;   // what the stock cannot give, never more than asked
-        int pedidos = 0;    // pending orders that ask for it
-    };
-    struct PedidoDoProduto {
-        qint64 numped = 0;
-        QString cliente;
-        double qt = 0;
-    };
-
-    explicit Faltas(Connection &conn) : m_conn(conn) {}
-
-    // Order number -> its items whose quantity the product's stock cannot
-    // cover now; orders without any are absent.
-    QHash<qint64, int> porPedido();
-    // Products that the pending orders together ask for more than the stock has,
-    // largest shortfall first.
-    QVector<Produto> geral();
-    // The pending orders that ask for one product, oldest first.
-    QVector<PedidoDoProduto> pedidosDoProduto(qint32 codprod);
-
-    // The pending orders with their items, as the pending list picks the
-    // orders: the joins, then the conditions (other joins go in between).
-    static QString pedidosComItens();
-    static QString condicoesPendentes();
-
-private:
-    Connection &m_conn;
-};
 
 // Counts the short items per pending order (Faltas::porPedido) off the
 // caller's thread, each count on a connection of its own made and dropped in
@@ -83,5 +45,7 @@ private:
 // CSV as Brazilian spreadsheets read it: UTF-8 with a byte-order mark,
 // semicolons, decimal comma, CRLF line ends.
 QByteArray faltasCsv(const QVector<Faltas::Produto> &produtos);
+// The lost sales the same way, grouped as the view shows them.
+QByteArray rupturasCsv(const QVector<Rupturas::Linha> &linhas, Rupturas::Agrupamento por);
 
 } // namespace ravelo

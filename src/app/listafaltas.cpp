@@ -195,6 +195,11 @@ bool ListaFiltro::filterAcceptsRow(int sourceRow, const QModelIndex &) const
     return m_textos.at(sourceRow).contains(m_filtro);
 }
 
+namespace {
+// The list's DATA and HORA columns.
+constexpr int colData = 2, colHora = 3;
+} // namespace
+
 bool ListaFiltro::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     // Keys read once per column: the model's values come from the query row by row.
@@ -208,6 +213,9 @@ bool ListaFiltro::lessThan(const QModelIndex &left, const QModelIndex &right) co
     }
     const QVariant &a = it->at(left.row());
     const QVariant &b = it->at(right.row());
+    // Orders of the same day go by their time.
+    if (col == colData && a == b)
+        return lessThan(left.siblingAtColumn(colHora), right.siblingAtColumn(colHora));
     if (!a.isValid() || !b.isValid())
         return !a.isValid() && b.isValid(); // empty first
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)

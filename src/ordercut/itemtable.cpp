@@ -1,6 +1,10 @@
 #include "ordercut/itemtable.h"
 
+#include "estoque/regra.h"
+#include "ordercut/outrospedidos.h"
+
 #include "core/errors.h"
+#include "core/formatfloat.h"
 #include "core/numbertext.h"
 #include "db/query.h"
 
@@ -140,6 +144,18 @@ QStringList itensDoPedido(const QString &numped)
     };
 }
 
+QStringList itensDosPedidos(const QVector<qint64> &numpeds)
+{
+    QStringList numeros;
+    numeros.reserve(numpeds.size());
+    for (qint64 n : numpeds)
+        numeros << QString::number(n);
+    QStringList sql = itensDoPedido(QString());
+    sql[3] = QStringLiteral(" where pedidoitens.numped in (") +
+             (numeros.isEmpty() ? QStringLiteral("0") : numeros.join(QLatin1Char(','))) + QStringLiteral(")");
+    return sql;
+}
+
 QString fieldText(const std::optional<double> &value)
 {
     return value ? floatToStr(static_cast<Extended>(*value)) : QString();
@@ -220,10 +236,11 @@ double MemTable::maxQtVendida(const ItemRow &row)
 QString MemTable::qtVendidaProblem(int row, const QString &text) const
 {
     if (text.trimmed().isEmpty())
-        return QString();
+        return QStringLiteral("Informe a quantidade a entregar.\rPara cortar o item inteiro, informe 0.");
     Extended value = 0;
     if (!tryStrToFloat(text, value))
-        return QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text);
+        return QStringLiteral("'%1' não é uma quantidade.\rDigite só o número, como 3 ou 2,5.")
+            .arg(text.trimmed());
     if (value < 0)
         return QStringLiteral(
             "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido "
@@ -231,8 +248,13 @@ QString MemTable::qtVendidaProblem(int row, const QString &text) const
     const double max = maxQtVendida(m_rows.at(row));
     if (!std::isfinite(static_cast<double>(value)) || value > max)
         return QStringLiteral("A quantidade '%1' é grande demais para o pedido.\rInforme no máximo %2.")
-            .arg(text, floatToStr(static_cast<Extended>(max)));
+            .arg(text.trimmed(), qtTexto(max));
     return QString();
+}
+
+QString qtTexto(double qt)
+{
+    return formatFloat(static_cast<Extended>(qt), QStringLiteral("#,##0.####"));
 }
 
 void MemTable::setQtVendidaText(int row, const QString &text)
@@ -240,14 +262,13 @@ void MemTable::setQtVendidaText(int row, const QString &text)
     const QString problem = qtVendidaProblem(row, text);
     if (!problem.isEmpty())
         throw ConversionError(problem);
-    std::optional<double> value;
-    if (!text.trimmed().isEmpty())
-        value = static_cast<double>(strToFloat(text));
+    const std::optional<double> value = static_cast<double>(strToFloat(text));
     ItemRow &r = m_rows[row];
     if (r.qtVendida == value)
         return;
     r.qtVendida = value;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    // Every cell of the row, the extra column too: the row's colour changes with it.
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void MemTable::setExtraColumn(const QString &title, std::function<QString(const ItemRow &)> text)
@@ -320,9 +341,32 @@ QVariant MemTable::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ForegroundRole:
         return (r.changed() || negative) ? QVariant(QBrush(Qt::black)) : QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == ColFalta)
+            return faltaTooltip(index.row());
+        return {};
     default:
         return {};
     }
+}
+
+QString MemTable::faltaTooltip(int row) const
+{
+    const ItemRow &r = m_rows.at(row);
+    const double regra = faltasPelaRegra(m_rows).at(row);
+    if (estoque::unidades(regra) == estoque::unidades(r.falta()))
+        return QString();
+    QString porque;
+    if (r.qt && *r.qt == 0.0)
+        porque = QStringLiteral("Com estoque zerado esta coluna mostra 0.");
+    else if (r.qt.value_or(0.0) < 0)
+        porque = QStringLiteral("Com estoque negativo esta coluna mostra vendida menos estoque.");
+    else
+        porque = QStringLiteral("Esta coluna olha a linha sozinha; as linhas anteriores do mesmo produto "
+                                "já levam parte do estoque.");
+    return QStringLiteral("Faltam %1 pela regra das faltas (estoque zerado ou negativo não atende nada; "
+                          "linhas do mesmo produto repartem o estoque na ordem da grade).\n%2")
+        .arg(floatToStr(regra), porque);
 }
 
 bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role)

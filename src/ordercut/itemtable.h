@@ -21,7 +21,7 @@ struct ItemRow {
     std::optional<double> qtVendida; // the quantity to deliver; the operator edits it
     std::optional<double> QtOrig;    // sold quantity at load time, never edited
     std::optional<double> punit;
-    std::optional<double> pcusto;    // the product's current cost
+    std::optional<double> pcusto; // the product's current cost
     std::optional<qint32> codcli;
     std::optional<qint32> numped;
     QString codfunc;
@@ -33,6 +33,11 @@ struct ItemRow {
 
 // The statement that loads an order's items with their products, one piece per line.
 QStringList itensDoPedido(const QString &numped);
+// The same for several orders at once.
+QStringList itensDosPedidos(const QVector<qint64> &numpeds);
+
+// A quantity as the operator reads it: thousands grouped, up to four decimals.
+QString qtTexto(double qt);
 
 // Text form of a field: general number format under the process formats, "" for null.
 QString fieldText(const std::optional<double> &value);
@@ -55,9 +60,8 @@ public:
     const QVector<ItemRow> &rows() const { return m_rows; }
     const ItemRow &row(int i) const { return m_rows.at(i); }
 
-    // Why the operator's text cannot become the row's sold quantity: not a
-    // number, negative, or too large for the order's columns. "" when it can
-    // (empty text too: it gives a null quantity).
+    // Why the operator's text cannot become the row's sold quantity: empty,
+    // not a number, negative, or too large for the order's columns. "" when it can.
     QString qtVendidaProblem(int row, const QString &text) const;
     // Largest quantity whose item and order figures the database columns hold.
     static double maxQtVendida(const ItemRow &row);
@@ -69,6 +73,9 @@ public:
 
     // A read-only column after the designed ones (column ColumnCount), its text per row.
     void setExtraColumn(const QString &title, std::function<QString(const ItemRow &)> text);
+
+    // Why a row's FALTA differs from the shortfall rule of the other screens; "" where it does not.
+    QString faltaTooltip(int row) const;
 
     static QColor negativeStockColor();
     static QColor changedColor();

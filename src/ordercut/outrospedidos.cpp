@@ -1,8 +1,9 @@
 #include "ordercut/outrospedidos.h"
 
-#include "app/faltas.h"
 #include "core/numbertext.h"
 #include "db/query.h"
+#include "estoque/faltas.h"
+#include "estoque/regra.h"
 #include "ordercut/itemtable.h"
 
 #include <algorithm>
@@ -37,23 +38,66 @@ QString OutrosPedidos::texto(const ItemRow &row) const
     if (!row.codprod)
         return QString();
     const Produto p = produto(*row.codprod);
-    const double resta = row.qt.value_or(0.0) - p.anteriores;
+    const double resta = estoque::quantidade(std::max<qint64>(
+        0, estoque::unidades(estoque::disponivel(row.qt.value_or(0.0))) - estoque::unidades(p.anteriores)));
     return QStringLiteral("%1 (resta %2)").arg(floatToStr(p.outros), floatToStr(resta));
 }
 
-std::optional<double> qtPeloEstoque(const ItemRow &row)
+namespace {
+estoque::Repartidor repartidor(const QVector<ItemRow> &rows)
 {
-    if (!row.qtVendida)
-        return std::nullopt;
-    const double pedida = *row.qtVendida;
-    const double estoque = row.qt.value_or(0.0);
-    if (estoque >= pedida)
-        return std::nullopt;
-    const double vendida = row.QtOrig.value_or(pedida);
-    const double qt = std::clamp(estoque, 0.0, std::max(vendida, 0.0));
-    if (qt == pedida)
-        return std::nullopt;
-    return qt;
+    estoque::Repartidor r;
+    for (const ItemRow &row : rows)
+        if (row.codprod && !r.conhece(*row.codprod))
+            r.setEstoque(*row.codprod, row.qt.value_or(0.0));
+    return r;
+}
+
+QVector<estoque::Linha> linhas(const QVector<ItemRow> &rows)
+{
+    QVector<estoque::Linha> l;
+    l.reserve(rows.size());
+    for (const ItemRow &row : rows)
+        l.append({row.codprod.value_or(0), row.qtVendida.value_or(0.0), row.qt.value_or(0.0)});
+    return l;
+}
+} // namespace
+
+QVector<std::optional<double>> cortePeloEstoque(const QVector<ItemRow> &rows)
+{
+    estoque::Repartidor r = repartidor(rows);
+    QVector<std::optional<double>> out(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const ItemRow &row = rows.at(i);
+        if (!row.qtVendida)
+            continue;
+        const qint32 cod = row.codprod.value_or(0);
+        const double pedida = *row.qtVendida;
+        if (estoque::unidades(r.resta(cod)) >= estoque::unidades(pedida)) {
+            r.atender(cod, pedida);
+            continue;
+        }
+        const double vendida = row.QtOrig.value_or(pedida);
+        const double qt = r.atender(cod, std::min(r.resta(cod), std::max(vendida, 0.0)));
+        if (estoque::unidades(qt) != estoque::unidades(pedida))
+            out[i] = qt;
+    }
+    return out;
+}
+
+int itensEmFalta(const QVector<ItemRow> &rows)
+{
+    return estoque::linhasEmFalta(linhas(rows));
+}
+
+QVector<double> faltasPelaRegra(const QVector<ItemRow> &rows)
+{
+    const QVector<estoque::Linha> l = linhas(rows);
+    const QVector<double> dado = estoque::repartir(l);
+    QVector<double> falta(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        falta[i] = estoque::falta(l.at(i).pedida, dado.at(i));
+    return falta;
 }
 
 } // namespace ravelo

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -23,16 +24,22 @@ public:
     void carregar(Connection &conn, qint64 numped);
 
     Produto produto(qint32 codprod) const { return m_produtos.value(codprod); }
-    // "7 (resta 3)": the other orders' quantity and the stock left once the
-    // older of them are served.
+    // "7 (resta 3)": the other orders' quantity and what the stock still gives
+    // once the older of them are served (a stock of zero or below gives nothing).
     QString texto(const ItemRow &row) const;
 
 private:
     QHash<qint32, Produto> m_produtos;
 };
 
-// The quantity the stock can cover for an item it cannot cover now: the stock,
-// never below 0 and never above what was sold. Empty when nothing changes.
-std::optional<double> qtPeloEstoque(const ItemRow &row);
+// Per row, in the grid's order, the quantity the stock covers for an item it
+// cannot cover now; empty where nothing changes. Rows of the same product share
+// its stock, earlier rows first; a quantity is never raised, nor left above
+// what was sold.
+QVector<std::optional<double>> cortePeloEstoque(const QVector<ItemRow> &rows);
+// Rows whose quantity the stock, shared the same way, does not cover in full.
+int itensEmFalta(const QVector<ItemRow> &rows);
+// The shortfall of each row by that rule.
+QVector<double> faltasPelaRegra(const QVector<ItemRow> &rows);
 
 } // namespace ravelo

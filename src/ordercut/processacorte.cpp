@@ -239,6 +239,11 @@ ProcessaCorte::Result ProcessaCorte::executarUmaVez(const QVector<ItemRow> &rows
         m_qryEu.open();
         m_qryEu.close();
     }
+    if (m_conferencia) {
+        m_mensagem = m_conferencia(m_qryEu.connection());
+        if (!m_mensagem.isEmpty())
+            return Result::AlreadyProcessed;
+    }
 
     // The products and sellers of every changed item, read once for the whole save.
     QStringList produtos, vendedores;

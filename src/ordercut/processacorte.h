@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace ravelo {
 
+class Connection;
 class Query;
 
 // The save of a cut: for every changed item, its row rewritten or deleted with
@@ -60,6 +63,14 @@ public:
     Result executar(const QVector<ItemRow> &rows, const QString &numped, const QString &usuario,
                     const QString &codUsuario);
 
+    // Runs inside each try's transaction once the order and its changed stock
+    // rows are locked, before anything is written; a text back stops the save
+    // with nothing written, and executar() gives AlreadyProcessed with that text.
+    void setConferencia(std::function<QString(Connection &)> conferencia)
+    {
+        m_conferencia = std::move(conferencia);
+    }
+
     // Why the last executar() gave AlreadyProcessed.
     QString mensagem() const { return m_mensagem; }
     const Estatisticas &estatisticas() const { return m_estatisticas; }
@@ -84,6 +95,7 @@ private:
     QString m_mensagem;
     Estatisticas m_estatisticas;
     bool m_confirmando = false;
+    std::function<QString(Connection &)> m_conferencia;
 };
 
 } // namespace ravelo

@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -34,6 +36,40 @@ struct Lista {
     void add(const QByteArray &s) { p = curl_slist_append(p, s.constData()); }
 };
 
+// What went wrong, in the operator's words; libcurl's own texts are English.
+QString motivo(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral(
+            "o endereço ou a porta do servidor de e-mail (seção [mail] de ravelo.ini) não é válido");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("o servidor de e-mail não foi encontrado; confira o host em ravelo.ini");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("o servidor de e-mail não atendeu; confira o host e a rede");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("o servidor de e-mail demorou demais para responder");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("o servidor de e-mail recusou o usuário ou a senha");
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("não foi possível abrir uma conexão segura com o servidor de e-mail");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("a conexão com o servidor de e-mail caiu");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral(
+            "o servidor não respondeu como um servidor de e-mail; confira o host e a porta");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("o servidor de e-mail recusou o remetente ou o destinatário");
+    default:
+        return QStringLiteral("falha na comunicação com o servidor de e-mail (código %1)").arg(int(rc));
+    }
+}
+
 CURLcode tentar(const MailSettings &mail, QString &detalhe)
 {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -63,6 +99,10 @@ CURLcode tentar(const MailSettings &mail, QString &detalhe)
     headers.add("From: " + cabecalho(nomeFrom).trimmed() + (nomeFrom.isEmpty() ? "" : " ") + from);
     headers.add("To: " + semQuebras(mail.recipients.join(QStringLiteral(", "))));
     headers.add("Subject: " + cabecalho(semQuebras(mail.subject)));
+    headers.add("Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    const QString dominio = mail.from.section(QLatin1Char('@'), 1).trimmed();
+    headers.add("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
+                semQuebras(dominio.isEmpty() ? QStringLiteral("ravelo.invalid") : dominio) + '>');
     for (const MailAddress &r : mail.replyTo)
         if (!r.address.isEmpty())
             headers.add("Reply-To: <" + semQuebras(r.address) + '>');
@@ -91,11 +131,9 @@ CURLcode tentar(const MailSettings &mail, QString &detalhe)
             curl_mime_type(anexo, "application/pdf");
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
-    char erro[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK)
-        detalhe = QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(rc));
+        detalhe = motivo(rc);
     return rc;
 }
 
@@ -105,6 +143,15 @@ void enviarEmail(const MailSettings &mail)
 {
     if (mail.recipients.isEmpty())
         throw RaveloError(QStringLiteral("Informe o destinatário do e-mail."));
+    QStringList faltam;
+    if (mail.host.trimmed().isEmpty())
+        faltam << QStringLiteral("host (o servidor de e-mail)");
+    if (mail.from.trimmed().isEmpty())
+        faltam << QStringLiteral("from (o endereço do remetente)");
+    if (!faltam.isEmpty())
+        throw RaveloError(QStringLiteral("O envio de e-mail não está configurado.\rInforme em ravelo.ini, na "
+                                         "seção [mail]: %1.")
+                              .arg(faltam.join(QStringLiteral(", "))));
     QString detalhe;
     CURLcode rc = CURLE_OK;
     for (int i = 0; i < std::max(1, mail.attempts); ++i) {

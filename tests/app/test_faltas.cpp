@@ -17,15 +17,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <tuple>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -170,17 +174,77 @@ TEST_F(FaltasTest, FaltasThatCannotBeCountedLeaveTheColumnEmptyAndSayNothing)
     EXPECT_TRUE(dialogs.entries.isEmpty());
 }
 
+// Each Ravelo login finds the list as it left it, whoever the system user is.
 TEST_F(FaltasTest, ListLayoutIsRememberedPerUser)
 {
+    int padrao = 0;
     {
         TvuzOduver w(AppSettings{}, newConnection());
+        padrao = w.DBGrid1()->columnWidth(0);
+        w.logadoComo("ANA");
         w.DBGrid1()->setColumnWidth(0, 211);
         w.DBGrid1()->horizontalHeader()->moveSection(13, 0);
+        w.logadoComo("BRUNO"); // a logoff and another login in the same window
+        EXPECT_EQ(w.DBGrid1()->columnWidth(0), padrao);
+        EXPECT_EQ(w.DBGrid1()->horizontalHeader()->logicalIndex(0), 0);
+        w.DBGrid1()->setColumnWidth(0, 99);
     }
-    TvuzOduver w(AppSettings{}, newConnection());
-    EXPECT_EQ(w.DBGrid1()->columnWidth(0), 211);
-    EXPECT_EQ(w.DBGrid1()->horizontalHeader()->logicalIndex(0), 13);
+    for (const auto &[login, width, first] : {std::tuple{"ANA", 211, 13}, std::tuple{"BRUNO", 99, 0}}) {
+        TvuzOduver w(AppSettings{}, newConnection());
+        w.logadoComo(login);
+        EXPECT_EQ(w.DBGrid1()->columnWidth(0), width) << login;
+        EXPECT_EQ(w.DBGrid1()->horizontalHeader()->logicalIndex(0), first) << login;
+    }
     QSettings(QStringLiteral("Ravelo"), QStringLiteral("Ravelo")).clear();
+}
+
+// A right click on the list offers to copy the cell or the whole row as shown.
+TEST_F(FaltasTest, ListCopiesACellOrARowFromItsMenu)
+{
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableView *grid = w.DBGrid1();
+    const QModelIndex cell = grid->model()->index(0, 5); // CLIENTE of the first row
+    const QString row0 = grid->model()->index(0, 1).data().toString();
+    for (const auto &[downs, expected] :
+         {std::pair{1, cell.data().toString()}, std::pair{2, QStringLiteral("\t%1\t").arg(row0)}}) {
+        QApplication::clipboard()->clear();
+        QTimer::singleShot(50, [downs = downs] {
+            QWidget *menu = QApplication::activePopupWidget();
+            ASSERT_TRUE(qobject_cast<QMenu *>(menu));
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit grid->customContextMenuRequested(grid->visualRect(cell).center());
+        if (downs == 1)
+            EXPECT_EQ(QApplication::clipboard()->text(), expected);
+        else
+            EXPECT_TRUE(QApplication::clipboard()->text().contains(expected))
+                << QApplication::clipboard()->text().toStdString();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().count('\t'), grid->model()->columnCount() - 1);
+}
+
+// Orders of the same day sort by their time, both ways.
+TEST_F(FaltasTest, SortingByDateAlsoSortsByTime)
+{
+    exec("UPDATE pedido SET dtpedido = '2026-03-02', HrPedido = CASE numped WHEN 100 THEN '15:00:00' "
+         "WHEN 101 THEN '08:30:00' WHEN 102 THEN '11:00:00' ELSE '09:00:00' END");
+    exec("UPDATE pedido SET dtpedido = '2026-03-01', HrPedido = '23:00:00' WHERE numped = 105");
+    TvuzOduver w(AppSettings{}, newConnection());
+    QAbstractItemModel *m = w.DBGrid1()->model();
+    const auto order = [&] {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 1).data().toString();
+        return out.join(' ');
+    };
+    w.DBGrid1()->sortByColumn(2, Qt::AscendingOrder);
+    EXPECT_EQ(order(), "105 101 103 102 100");
+    w.DBGrid1()->sortByColumn(2, Qt::DescendingOrder);
+    EXPECT_EQ(order(), "100 102 103 101 105");
 }
 
 TEST_F(FaltasTest, ShortfallAcrossPendingOrdersAndItsCsv)
@@ -238,8 +302,18 @@ TEST(FaltasCsv, DescriptionsNeverRunAsFormulasAndFiguresStayNumbers)
                                   "3;'-3 PARAFUSOS;-1;0,5;0,5;2", "4;'@SOMA;1;2;1;1", ""}));
 }
 
+TEST(RupturasCsv, NamesNeverRunAsFormulasAndFiguresStayNumbers)
+{
+    const QVector<Rupturas::Linha> linhas{{"7", "=1+1", -2, -10.5, 1}, {"+8", "@CLIENTE", 3, 4.25, 2}};
+    const QStringList lines =
+        QString::fromUtf8(rupturasCsv(linhas, Rupturas::Agrupamento::Cliente).mid(3)).split("\r\n");
+    EXPECT_EQ(lines, (QStringList{"CÓDIGO;CLIENTE;QUANTIDADE;VALOR;CORTES", "7;'=1+1;-2;-10,5;1",
+                                  "'+8;'@CLIENTE;3;4,25;2", ""}));
+}
+
 // F9 in the list, Enter on a product, Enter on one of its orders: that order
-// opens in the editor, also when the filter hid it from the list.
+// opens in the editor, also when the filter hid it from the list; once the
+// editor closes, the view is back on the same product.
 TEST_F(FaltasTest, AnOrderOpensFromTheShortfallViewByKeyboard)
 {
     TvuzOduver w(AppSettings{}, newConnection());
@@ -248,13 +322,19 @@ TEST_F(FaltasTest, AnOrderOpensFromTheShortfallViewByKeyboard)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.edtFiltro()->setText("JOSÉ");
     QString opened;
+    qint32 backOn = -1;
     // The button's shortcut clicks it a moment later: wait for the view.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *view = qobject_cast<FrmFaltaGeral *>(QApplication::activeModalWidget());
         if (!view)
             return;
-        poll.stop();
+        if (!opened.isEmpty()) { // the second time: after the editor
+            poll.stop();
+            backOn = view->produtoAtual();
+            view->reject();
+            return;
+        }
         // Whatever fails below, the view is left so that the test ends.
         const auto act = [&] {
             ASSERT_TRUE(QTest::qWaitForWindowActive(view));
@@ -266,8 +346,10 @@ TEST_F(FaltasTest, AnOrderOpensFromTheShortfallViewByKeyboard)
             QTest::keyClick(view->gridPedidos(), Qt::Key_Return);
         };
         act();
-        if (QApplication::activeModalWidget() == view)
+        if (QApplication::activeModalWidget() == view) {
+            poll.stop();
             view->reject();
+        }
     });
     // The editor of the chosen order: read whose it is and leave it.
     QTimer editorPoll;
@@ -281,8 +363,9 @@ TEST_F(FaltasTest, AnOrderOpensFromTheShortfallViewByKeyboard)
     poll.start(20);
     editorPoll.start(20);
     QTest::keyClick(w.DBGrid1(), Qt::Key_F9);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backOn >= 0; }, 5000));
     EXPECT_EQ(opened, "MARIA");
+    EXPECT_EQ(backOn, 4);
     EXPECT_EQ(w.qryListanumped(), "103");
     EXPECT_TRUE(w.edtFiltro()->text().isEmpty());
 }
@@ -336,9 +419,9 @@ TEST_F(FaltasTest, DemoShopFiguresMatchTheOrdersAsTheEditorLoadsThem)
         itens.open();
         MemTable t;
         t.load(itens);
+        if (const int n = itensEmFalta(t.rows()))
+            porPedido[numped] = n;
         for (const ItemRow &r : t.rows()) {
-            if (*r.qtVendida > r.qt.value_or(0))
-                ++porPedido[numped];
             demanda[*r.codprod].first = r.qt.value_or(0);
             demanda[*r.codprod].second += *r.qtVendida;
             pedidos[*r.codprod].insert(numped);

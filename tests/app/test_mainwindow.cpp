@@ -25,9 +25,10 @@ protected:
     {
         DbTest::SetUp();
         exec("INSERT INTO cadcliente (codcli, cliente, fantasia) VALUES (1, 'CLIENTE', 'FANT')");
-        exec("INSERT INTO pedido (numped, Pronto, dtpedido, HrPedido, codcli, numpedtab, tipopedido, vltotal, "
-             "vldesconto) VALUES (10, 'N', '2026-03-05', '08:30:00', 1, 1, 'V', 1234.5, 0), "
-             "(11, 'N', '2026-03-06', '09:00:00', 1, 1, 'V', 7, NULL)");
+        exec(
+            "INSERT INTO pedido (numped, Pronto, dtpedido, HrPedido, codcli, numpedtab, tipopedido, vltotal, "
+            "vldesconto) VALUES (10, 'N', '2026-03-05', '08:30:00', 1, 1, 'V', 1234.5, 0), "
+            "(11, 'N', '2026-03-06', '09:00:00', 1, 1, 'V', 7, NULL)");
     }
     void TearDown() override { resetFormatSettings(); }
 
@@ -83,7 +84,8 @@ TEST_F(MainWindowTest, ServerDownIsReportedAndTheWindowStillOpens)
     TvuzOduver w(AppSettings{}, std::make_unique<Connection>(s));
     ASSERT_EQ(dialogs.entries.size(), 1);
     EXPECT_EQ(dialogs.entries[0].icon, MsgIcon::Error);
-    EXPECT_TRUE(dialogs.entries[0].text.startsWith("Não foi possível pesquisar os pedidos.\r\rNão foi possível conectar"))
+    EXPECT_TRUE(dialogs.entries[0].text.startsWith(
+        "Não foi possível pesquisar os pedidos.\r\rNão foi possível conectar"))
         << dialogs.entries[0].text.toStdString();
     EXPECT_EQ(w.DBGrid1()->model()->rowCount(), 0);
 }
@@ -138,6 +140,10 @@ TEST_F(MainWindowTest, KeyboardReachesEveryControlAndLettersMoveNothing)
     QTest::keyClick(w.btnFaltaEstoque(), Qt::Key_Tab);
     EXPECT_TRUE(w.btnFaltaGeral()->hasFocus());
     QTest::keyClick(w.btnFaltaGeral(), Qt::Key_Tab);
+    EXPECT_TRUE(w.btnDistribuir()->hasFocus());
+    QTest::keyClick(w.btnDistribuir(), Qt::Key_Tab);
+    EXPECT_TRUE(w.btnRupturas()->hasFocus());
+    QTest::keyClick(w.btnRupturas(), Qt::Key_Tab);
     EXPECT_TRUE(w.btnLogoff()->hasFocus());
     QTest::keyClick(w.btnLogoff(), Qt::Key_Tab);
     EXPECT_TRUE(w.DBGrid1()->hasFocus());

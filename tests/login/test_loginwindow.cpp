@@ -81,6 +81,10 @@ TEST_F(LoginWindowTest, WrongPasswordKeepsTheWindowOpen)
     EXPECT_EQ(dialogs.entries[0].icon, MsgIcon::Warning);
     EXPECT_EQ(login.ValorSenha()->text(), "");
     EXPECT_EQ(login.ValorNome()->text(), "ANA");
+    // The name is selected: typing the right one replaces it.
+    EXPECT_EQ(login.ValorNome()->selectedText(), "ANA");
+    EXPECT_EQ(typeLogin(login, "BIA", "bia"), QDialog::Accepted);
+    EXPECT_EQ(USUARIO, "BIA");
 }
 
 TEST_F(LoginWindowTest, RefusedUserIsToldAndRefused)

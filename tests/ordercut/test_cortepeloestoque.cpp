@@ -23,29 +23,69 @@ using ravelo::test::RecordingDialogs;
 
 namespace {
 
-TEST(QtPeloEstoque, GivesWhatTheStockCoversNeverBelowZeroNorAboveTheSale)
+// One row per line of the order, in the grid's order: product, stock, the
+// quantity now and as sold; what F6 leaves in it (empty: unchanged), and the
+// lines the status bar counts short before F6.
+TEST(CortePeloEstoque, SharesEachProductsStockOverItsLinesInGridOrder)
 {
+    struct Linha {
+        qint32 codprod;
+        std::optional<double> stock, asked, sold, expected;
+    };
     const struct {
         const char *name;
-        std::optional<double> stock, asked, sold, expected;
+        QVector<Linha> linhas;
+        int emFalta;
     } cases[] = {
-        {"covered", 50, 5, 5, std::nullopt},
-        {"exact", 5, 5, 5, std::nullopt},
-        {"short", 2, 5, 5, 2},
-        {"fractional", 1.5, 2.5, 2.5, 1.5},
-        {"zero stock", 0, 5, 5, 0},
-        {"negative stock", -1, 5, 5, 0},
-        {"no stock value", std::nullopt, 5, 5, 0},
-        {"raised above the sale", 6, 7, 5, 5},
-        {"already cut to the stock", 2, 2, 5, std::nullopt},
-        {"emptied cell", 2, std::nullopt, 5, std::nullopt},
+        {"covered", {{1, 50, 5, 5, {}}}, 0},
+        {"exact", {{1, 5, 5, 5, {}}}, 0},
+        {"one line short", {{1, 2, 5, 5, 2}}, 1},
+        {"fractional", {{1, 1.5, 2.5, 2.5, 1.5}}, 1},
+        {"fractions that add up exactly", {{1, 0.3, 0.1, 0.1, {}}, {1, 0.3, 0.2, 0.2, {}}}, 0},
+        {"zero stock", {{1, 0, 5, 5, 0}}, 1},
+        {"negative stock", {{1, -1, 5, 5, 0}}, 1},
+        {"no stock value", {{1, std::nullopt, 5, 5, 0}}, 1},
+        {"raised above the sale", {{1, 6, 7, 5, 5}}, 1},
+        {"already cut to the stock", {{1, 2, 2, 5, {}}}, 0},
+        {"emptied cell", {{1, 2, std::nullopt, 5, {}}}, 0},
+        {"nine lines share 122",
+         {{7, 122, 20, 20, {}},
+          {7, 122, 20, 20, {}},
+          {7, 122, 20, 20, {}},
+          {7, 122, 20, 20, {}},
+          {7, 122, 20, 20, {}},
+          {7, 122, 20, 20, {}},
+          {7, 122, 20, 20, 2},
+          {7, 122, 20, 20, 0},
+          {7, 122, 20, 20, 0}},
+         3},
+        {"lines of another product in between",
+         {{1, 4, 3, 3, {}}, {2, 10, 9, 9, {}}, {1, 4, 3, 3, 1}, {2, 10, 1, 1, {}}},
+         1},
+        {"a line already lowered leaves stock to the next", {{1, 4, 1, 3, {}}, {1, 4, 5, 5, 3}}, 1},
+        {"zero stock on several lines", {{1, 0, 2, 2, 0}, {1, 0, 3, 3, 0}}, 2},
+        {"negative stock on several lines", {{1, -4, 2, 2, 0}, {1, -4, 3, 3, 0}}, 2},
+        {"a line cut to 0 takes nothing", {{1, 2, 0, 2, {}}, {1, 2, 2, 2, {}}}, 0},
     };
     for (const auto &c : cases) {
-        ItemRow row;
-        row.qt = c.stock;
-        row.qtVendida = c.asked;
-        row.QtOrig = c.sold;
-        EXPECT_EQ(qtPeloEstoque(row), c.expected) << c.name;
+        QVector<ItemRow> rows;
+        for (const Linha &l : c.linhas) {
+            ItemRow row;
+            row.codprod = l.codprod;
+            row.qt = l.stock;
+            row.qtVendida = l.asked;
+            row.QtOrig = l.sold;
+            rows.append(row);
+        }
+        EXPECT_EQ(itensEmFalta(rows), c.emFalta) << c.name;
+        const auto cortes = cortePeloEstoque(rows);
+        ASSERT_EQ(cortes.size(), rows.size()) << c.name;
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(cortes.at(i), c.linhas.at(i).expected) << c.name << " line " << i;
+            if (cortes.at(i))
+                rows[i].qtVendida = cortes.at(i);
+        }
+        EXPECT_EQ(itensEmFalta(rows), 0) << c.name << ": nothing short after the cut";
     }
 }
 
@@ -111,6 +151,13 @@ TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWo
         EXPECT_EQ(t.index(2, MemTable::ColumnCount).data().toString(), "1 (resta 1)"); // order 400 is older
         EXPECT_EQ(t.index(0, MemTable::ColumnCount).data().toString(), "0 (resta 50)");
         EXPECT_EQ(f.pstatusPanel(1)->text(), "Itens em falta: 4");
+        // FALTA keeps its own figure; where the shared rule gives another, the cell says so.
+        EXPECT_EQ(t.index(3, MemTable::ColFalta).data().toString(), "0");
+        EXPECT_TRUE(t.index(3, MemTable::ColFalta).data(Qt::ToolTipRole).toString().startsWith("Faltam 5 "));
+        EXPECT_EQ(t.index(4, MemTable::ColFalta).data().toString(), "6");
+        EXPECT_TRUE(t.index(4, MemTable::ColFalta).data(Qt::ToolTipRole).toString().startsWith("Faltam 5 "));
+        EXPECT_FALSE(t.index(2, MemTable::ColFalta).data(Qt::ToolTipRole).isValid() &&
+                     !t.index(2, MemTable::ColFalta).data(Qt::ToolTipRole).toString().isEmpty());
 
         f.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -146,6 +193,40 @@ TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWo
     });
     EXPECT_EQ(cutByKey, typed);
     EXPECT_TRUE(cutByKey.contains("3,2.0000,20.0000")) << cutByKey.toStdString(); // item 3 now 2 x 10
+}
+
+// A product on several lines of the order: F6 shares its stock from the top,
+// and the save writes the shares, not the whole stock on every line.
+TEST_F(CortePeloEstoqueTest, LinesOfOneProductShareItsStockWhenCutByKey)
+{
+    exec("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido, vldesconto) "
+         "VALUES (600, 'N', 9, 1, 1, 'V', 0)");
+    exec("INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) VALUES "
+         "(61, 600, 1, 9, 2, 3, 10, 30), (62, 600, 1, 9, 1, 1, 12.5, 12.5), (63, 600, 1, 9, 2, 3, 10, 30), "
+         "(64, 600, 1, 9, 2, 3, 10, 30)"); // product 2 has 5 in stock
+    TvuzOduver main(AppSettings{}, newConnection());
+    ASSERT_TRUE(main.locateNumped("600"));
+    EXPECT_TRUE(test::withEditor(main, [this](TfrmLista &f) {
+        MemTable &t = f.memTable();
+        ASSERT_EQ(t.rowCount(), 4);
+        EXPECT_EQ(f.pstatusPanel(1)->text(), "Itens em falta: 2");
+        EXPECT_TRUE(t.index(2, MemTable::ColFalta).data(Qt::ToolTipRole).toString().startsWith("Faltam 1 "));
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(f.DBGrid1(), Qt::Key_F6);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return t.row(3).changed(); }, 2000));
+        const QStringList expected = {"3", "1", "2", "0"};
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(t.index(r, MemTable::ColQtVendida).data().toString(), expected[r]) << r;
+        EXPECT_EQ(f.pstatusPanel(1)->text(), "Itens em falta: 0");
+        f.btnSalvar()->click();
+    }));
+    EXPECT_TRUE(dialogs.texts().contains("Corte processado com sucesso."));
+    EXPECT_EQ(scalar("select group_concat(concat(coditem, '=', qt) order by coditem) from pedidoitens "
+                     "where numped = 600")
+                  .toString(),
+              "61=3.0000,62=1.0000,63=2.0000");
+    EXPECT_EQ(scalar("select qtestoque from cadprod where codprod = 2").toDouble(), 9); // 5 + the 4 cut
 }
 
 } // namespace

@@ -6,13 +6,15 @@
 #include "support/dbfixture.h"
 #include "support/editorloop.h"
 #include "support/recordingdialogs.h"
+#include "support/screenboxes.h"
 #include "ui/qtdialogs.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -25,49 +27,9 @@
 using namespace ravelo;
 using ravelo::test::DbTest;
 using ravelo::test::RecordingDialogs;
+using ravelo::test::ScreenBoxes;
 
 namespace {
-
-// Real message boxes on screen, answered as they appear by a timer: records
-// their texts and presses OK, or Yes/No from `answers` for a question.
-class ScreenBoxes {
-public:
-    ScreenBoxes() : m_previous(&dialogs())
-    {
-        setDialogs(&m_screen);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
-        m_timer.start(20);
-    }
-    ~ScreenBoxes() { setDialogs(m_previous); }
-
-    QStringList texts;
-    QList<bool> answers;
-    bool boxWasActive = false;
-
-private:
-    // Like a window system: the new box takes the focus, and is answered on
-    // the next tick, after the focus change has reached the other widgets.
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        if (QApplication::activeWindow() != box) {
-            box->activateWindow();
-            return;
-        }
-        texts << box->text();
-        boxWasActive = true;
-        QAbstractButton *button = box->button(QMessageBox::Ok);
-        if (!button)
-            button = box->button(answers.isEmpty() || answers.takeFirst() ? QMessageBox::Yes : QMessageBox::No);
-        button->click();
-    }
-
-    Dialogs *m_previous;
-    QtDialogs m_screen;
-    QTimer m_timer;
-};
 
 bool waitFor(const std::function<bool()> &done, int ms = 3000)
 {
@@ -114,7 +76,10 @@ protected:
 
     static QString snapshot() { return checksums("pedido, pedidoitens, ruptura, cadprod"); }
 
-    static QModelIndex qtCell(TfrmLista &f, int row) { return f.memTable().index(row, MemTable::ColQtVendida); }
+    static QModelIndex qtCell(TfrmLista &f, int row)
+    {
+        return f.memTable().index(row, MemTable::ColQtVendida);
+    }
 
     // Types into the quantity cell of a row without confirming it.
     static QLineEdit *typeInto(TfrmLista &f, int row, const QString &text)
@@ -138,15 +103,16 @@ TEST_F(FrmListaTest, LoadsItemsWithShortfallAndPaintsRows)
 {
     withEditor([](TfrmLista &f) {
         EXPECT_EQ(f.windowTitle(), "Lista de Produtos");
+        EXPECT_EQ(f.lblPedido()->text(), "500");
         EXPECT_EQ(f.DBText1()->text(), "MERCADO NOVE");
         EXPECT_EQ(f.DBText2()->text(), "NOVE");
         MemTable &t = f.memTable();
         ASSERT_EQ(t.rowCount(), 4); // the item without a product is not loaded
         auto cell = [&](int r, int c) { return t.index(r, c).data().toString(); };
-        EXPECT_EQ(cell(0, MemTable::ColFalta), "0");  // stock 50 covers 5
-        EXPECT_EQ(cell(1, MemTable::ColFalta), "0");  // stock exactly 0
-        EXPECT_EQ(cell(2, MemTable::ColFalta), "3");  // stock 2
-        EXPECT_EQ(cell(3, MemTable::ColFalta), "6");  // stock -1
+        EXPECT_EQ(cell(0, MemTable::ColFalta), "0"); // stock 50 covers 5
+        EXPECT_EQ(cell(1, MemTable::ColFalta), "0"); // stock exactly 0
+        EXPECT_EQ(cell(2, MemTable::ColFalta), "3"); // stock 2
+        EXPECT_EQ(cell(3, MemTable::ColFalta), "6"); // stock -1
         EXPECT_EQ(t.index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 0));
         EXPECT_TRUE(t.index(3, 1).data(Qt::FontRole).value<QFont>().bold());
         EXPECT_FALSE(t.index(0, 0).data(Qt::BackgroundRole).isValid());
@@ -155,9 +121,14 @@ TEST_F(FrmListaTest, LoadsItemsWithShortfallAndPaintsRows)
         EXPECT_TRUE(t.flags(qtCell(f, 0)) & Qt::ItemIsEditable);
         EXPECT_FALSE(t.flags(t.index(0, MemTable::ColQtEstoque)) & Qt::ItemIsEditable);
 
+        QSignalSpy changed(&t, &QAbstractItemModel::dataChanged);
         QLineEdit *edit = typeInto(f, 3, "3");
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(cell(3, MemTable::ColFalta), "4");
+        // The whole row repaints in its new colour, OUTROS PEDIDOS too.
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_EQ(changed[0][1].toModelIndex().column(), t.columnCount() - 1);
+        EXPECT_EQ(t.columnCount(), MemTable::ColumnCount + 1);
         EXPECT_EQ(t.index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 230, 230));
         // Set back to what it was: no longer changed.
         edit = typeInto(f, 3, "5");
@@ -173,7 +144,7 @@ TEST_F(FrmListaTest, NonNumberIsRefusedAndTheCellStaysInEdit)
         QLineEdit *edit = typeInto(f, 0, "abc");
         QTest::keyClick(edit, Qt::Key_Return);
         ASSERT_EQ(dialogs.entries.size(), 1);
-        EXPECT_EQ(dialogs.entries[0].text, "'abc' não é um valor de ponto flutuante válido");
+        EXPECT_EQ(dialogs.entries[0].text, "'abc' não é uma quantidade.\rDigite só o número, como 3 ou 2,5.");
         EXPECT_TRUE(f.delegate()->editing());
         EXPECT_EQ(f.memTable().row(0).qtVendida, 5.0);
 
@@ -193,7 +164,7 @@ TEST_F(FrmListaTest, RefusedTextSurvivesARealMessageBoxAndEveryWayOut)
 {
     applyShopFormats();
     const QString before = snapshot();
-    const QString notANumber = "'abc' não é um valor de ponto flutuante válido";
+    const QString notANumber = "'abc' não é uma quantidade.\nDigite só o número, como 3 ou 2,5.";
     struct Way {
         const char *name;
         std::function<void(TfrmLista &, QLineEdit *)> leave;
@@ -207,8 +178,10 @@ TEST_F(FrmListaTest, RefusedTextSurvivesARealMessageBoxAndEveryWayOut)
              const QRect other = f.DBGrid1()->visualRect(f.memTable().index(2, MemTable::ColDescricao));
              QTest::mouseClick(f.DBGrid1()->viewport(), Qt::LeftButton, {}, other.center());
          }},
-        {"click on Salvar", [](TfrmLista &f, QLineEdit *) { QTest::mouseClick(f.btnSalvar(), Qt::LeftButton); }},
-        {"Ctrl+S", [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier); }},
+        {"click on Salvar",
+         [](TfrmLista &f, QLineEdit *) { QTest::mouseClick(f.btnSalvar(), Qt::LeftButton); }},
+        {"Ctrl+S",
+         [](TfrmLista &, QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier); }},
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
@@ -221,8 +194,9 @@ TEST_F(FrmListaTest, RefusedTextSurvivesARealMessageBoxAndEveryWayOut)
             ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
             edit->setFocus();
             way.leave(f, edit);
-            ASSERT_TRUE(waitFor([&] { return !boxes.texts.isEmpty() && QApplication::activeModalWidget() == &f; }));
-            QTest::qWait(50); // anything queued behind the box runs now
+            ASSERT_TRUE(
+                waitFor([&] { return !boxes.texts.isEmpty() && QApplication::activeModalWidget() == &f; }));
+            QTest::qWait(50);   // anything queued behind the box runs now
             f.activateWindow(); // back to the editor, as the window system does
             ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
             EXPECT_EQ(boxes.texts, QStringList{notANumber});
@@ -251,10 +225,11 @@ TEST_F(FrmListaTest, RefusedTextSurvivesARealMessageBoxAndEveryWayOut)
 TEST_F(FrmListaTest, NegativeAndOversizedQuantitiesAreRefusedWithNothingWritten)
 {
     applyShopFormats();
-    const QString negative = "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido tem."
-                             "\rPara cortar o item inteiro, informe 0.";
+    const QString negative =
+        "A quantidade não pode ser negativa: devolveria ao estoque mais do que o pedido tem."
+        "\rPara cortar o item inteiro, informe 0.";
     const auto tooLarge = [](const QString &typed) {
-        return "A quantidade '" + typed + "' é grande demais para o pedido.\rInforme no máximo 2828426.";
+        return "A quantidade '" + typed + "' é grande demais para o pedido.\rInforme no máximo 2.828.426.";
     };
     const struct {
         const char *typed;
@@ -304,7 +279,114 @@ TEST_F(FrmListaTest, EscapeWhileEditingLeavesWithoutWriting)
             EXPECT_FALSE(f.isVisible()) << typed;
         });
     }
-    EXPECT_TRUE(dialogs.entries.isEmpty());
+    // The typed text was a change: asked each time, answered Yes.
+    EXPECT_EQ(dialogs.texts(), QStringList(2, TfrmLista::msgDescartar));
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Leaving with unsaved changes asks first, through a real message box; without
+// changes the editor closes as it always did.
+TEST_F(FrmListaTest, LeavingWithChangesAsksFirst)
+{
+    const QString before = snapshot();
+    struct Case {
+        const char *name;
+        std::function<void(TfrmLista &)> change; // empty: nothing changed
+        std::function<void(TfrmLista &)> leave;
+    };
+    const auto escape = [](TfrmLista &f) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &f, Qt::Key_Escape);
+    };
+    const auto sair = [](TfrmLista &f) { QTest::mouseClick(f.btnSair(), Qt::LeftButton); };
+    const auto confirmed = [](TfrmLista &f) { QTest::keyClick(typeInto(f, 2, "1"), Qt::Key_Return); };
+    const auto pending = [](TfrmLista &f) { typeInto(f, 2, "1"); };
+    const Case cases[] = {
+        {"unchanged, Escape", {}, escape},
+        {"unchanged, Sair", {}, sair},
+        {"confirmed quantity, Escape", confirmed, escape},
+        {"confirmed quantity, Sair", confirmed, sair},
+        {"quantity still in the cell, Escape", pending, escape},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenBoxes boxes;
+        boxes.answers = {false, true}; // first "keep editing", then "discard"
+        withEditor([&](TfrmLista &f) {
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            f.DBGrid1()->setFocus();
+            if (c.change)
+                c.change(f);
+            c.leave(f);
+            if (!c.change) {
+                EXPECT_FALSE(f.isVisible());
+                return;
+            }
+            ASSERT_TRUE(
+                waitFor([&] { return boxes.texts.size() == 1 && QApplication::activeModalWidget() == &f; }));
+            EXPECT_TRUE(f.isVisible()); // "Não": still there, with the change
+            EXPECT_TRUE(f.haAlteracoes());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            c.leave(f);
+            EXPECT_TRUE(waitFor([&] { return !f.isVisible(); }));
+        });
+        EXPECT_EQ(boxes.texts, c.change ? QStringList(2, TfrmLista::msgDescartar) : QStringList());
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+// An emptied cell is refused where it is typed, like any other wrong quantity:
+// it never reaches the table, the cut value or the save.
+TEST_F(FrmListaTest, EmptiedCellIsRefusedWhereItIsTyped)
+{
+    applyShopFormats();
+    const QString before = snapshot();
+    ScreenBoxes boxes;
+    withEditor([&](TfrmLista &f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QLineEdit *edit = typeInto(f, 0, "");
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        ASSERT_EQ(edit->text(), "");
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(
+            waitFor([&] { return !boxes.texts.isEmpty() && QApplication::activeModalWidget() == &f; }));
+        EXPECT_EQ(boxes.texts,
+                  QStringList{"Informe a quantidade a entregar.\nPara cortar o item inteiro, informe 0."});
+        EXPECT_TRUE(f.delegate()->editing());
+        EXPECT_EQ(f.memTable().row(0).qtVendida, 5.0);
+        EXPECT_EQ(f.pstatusPanel(2)->text(), "Valor cortado: 0,00");
+        EXPECT_THROW(f.memTable().setQtVendidaText(0, " "), ConversionError);
+    });
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A quantity raised above what was sold lowers the stock at the save: the
+// question names each raised item with its new quantity.
+TEST_F(FrmListaTest, ConfirmationNamesTheRaisedItems)
+{
+    applyShopFormats();
+    const QString before = snapshot();
+    ScreenBoxes boxes;
+    boxes.answers = {false};
+    withEditor([&](TfrmLista &f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(typeInto(f, 0, "6000"), Qt::Key_Return); // a typo for 6
+        QTest::keyClick(typeInto(f, 2, "1"), Qt::Key_Return);    // a cut, not named
+        QTest::keyClick(typeInto(f, 3, "5,5"), Qt::Key_Return);
+        QTest::mouseClick(f.btnSalvar(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !boxes.texts.isEmpty(); }));
+        EXPECT_TRUE(f.isVisible());
+    });
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], "Quantidades acima das vendidas (o estoque baixa):\n"
+                              "   1 COM ESTOQUE: vendida 5, nova 6.000\n"
+                              "   4 NEGATIVO: vendida 5, nova 5,5\n\n"
+                              "Deseja processar corte?");
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -319,7 +401,8 @@ TEST_F(FrmListaTest, SavePostsThePendingEditAndClosesTheEditor)
     ASSERT_EQ(dialogs.texts(), (QStringList{"Deseja processar corte?", "Corte processado com sucesso."}));
     EXPECT_EQ(dialogs.entries[1].icon, MsgIcon::Information);
     EXPECT_EQ(scalar("SELECT qt FROM pedidoitens WHERE coditem = 1").toString(), "3.0000");
-    EXPECT_EQ(scalar("SELECT CONCAT(Qt, '|', Usuario, '|', CodUsur) FROM ruptura").toString(), "2.0000|ANA|7");
+    EXPECT_EQ(scalar("SELECT CONCAT(Qt, '|', Usuario, '|', CodUsur) FROM ruptura").toString(),
+              "2.0000|ANA|7");
     EXPECT_EQ(scalar("SELECT Pronto FROM pedido WHERE numped = 500").toString(), "S");
     EXPECT_EQ(main->DBGrid1()->model()->rowCount(), 0); // the list was re-run
 }

@@ -1,17 +1,20 @@
 #include "app/ui/mainwindow.h"
 #include "core/errors.h"
 #include "db/query.h"
+#include "ordercut/ui/frmlista.h"
 #include "report/arquivo.h"
 #include "report/escp.h"
 #include "report/relatoriosemestoque.h"
 #include "report/ui/visualizador.h"
 #include "support/dbfixture.h"
 #include "support/recordingdialogs.h"
+#include "support/screenboxes.h"
 #include "ui/qtdialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -19,7 +22,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +40,7 @@ using namespace ravelo;
 using namespace ravelo::report;
 using ravelo::test::DbTest;
 using ravelo::test::RecordingDialogs;
+using ravelo::test::ScreenBoxes;
 
 namespace {
 
@@ -273,6 +279,7 @@ TEST_F(VisualizadorTest, EmailButtonDeliversThePdfToTheAskedRecipient)
     mail.attempts = 1;
     RecordingDialogs mensagens;
     TfrmVisualizador v(rd.paginas(), rd.config(), mail);
+    v.setPedido(QStringLiteral("500"));
     v.show();
     quandoAbrir<QInputDialog>([](QInputDialog *pergunta) {
         pergunta->setTextValue(QStringLiteral("compras@cliente.test"));
@@ -285,7 +292,13 @@ TEST_F(VisualizadorTest, EmailButtonDeliversThePdfToTheAskedRecipient)
     ASSERT_EQ(recebidas.size(), 1);
     const QString m = recebidas.first();
     EXPECT_TRUE(m.contains(QStringLiteral("To: compras@cliente.test")));
-    EXPECT_TRUE(m.contains(QStringLiteral("Subject: Falta de Estoque")));
+    EXPECT_TRUE(m.contains(QStringLiteral("Subject: Falta de Estoque - Pedido 500")));
+    // The standard headers a mail reader sorts and threads by.
+    static const QRegularExpression data(
+        QStringLiteral(R"(\nDate: \d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d [+-]\d{4}\r?\n)"));
+    static const QRegularExpression id(QStringLiteral(R"(\nMessage-ID: <[0-9a-f-]{36}@loja\.test>\r?\n)"));
+    EXPECT_TRUE(data.match(m).hasMatch()) << m.left(600).toStdString();
+    EXPECT_TRUE(id.match(m).hasMatch()) << m.left(600).toStdString();
     // The attachment decodes to the same PDF the preview exports.
     const qsizetype tipo = m.indexOf(QStringLiteral("Content-Type: application/pdf"));
     ASSERT_GE(tipo, 0);
@@ -302,6 +315,91 @@ TEST_F(VisualizadorTest, EmailButtonDeliversThePdfToTheAskedRecipient)
     // A bad address or a server that is gone: a message, nothing sent.
     EXPECT_THROW(v.enviarEmail(QStringLiteral("sem-arroba")), RaveloError);
     EXPECT_THROW(v.enviarEmail(QStringLiteral("a@b.test\r\nBcc: x@y.test")), RaveloError);
+}
+
+// Mail not set up, or a server that is not one: the reason in Portuguese,
+// never libcurl's English text.
+TEST_F(VisualizadorTest, MailProblemsAreToldInPortuguese)
+{
+    const struct {
+        const char *name;
+        QString host, port, from, expected;
+    } cases[] = {
+        {"nothing set up", "", "587", "",
+         "O envio de e-mail não está configurado.\rInforme em ravelo.ini, na seção [mail]: host (o servidor "
+         "de "
+         "e-mail), from (o endereço do remetente)."},
+        {"no sender", "127.0.0.1", "587", "",
+         "O envio de e-mail não está configurado.\rInforme em ravelo.ini, na seção [mail]: from (o endereço "
+         "do "
+         "remetente)."},
+        {"nobody listens", "127.0.0.1", "1", "relatorios@loja.test",
+         "Não foi possível enviar o e-mail: o servidor de e-mail não atendeu; confira o host e a rede"},
+        {"bad host name", "servidor com espaço", "587", "relatorios@loja.test",
+         "Não foi possível enviar o e-mail: o endereço ou a porta do servidor de e-mail (seção [mail] de "
+         "ravelo.ini) não é válido"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MailSettings mail;
+        ConfiguraEmail(mail, AppSettings{});
+        mail.host = c.host;
+        mail.port = c.port;
+        mail.from = c.from;
+        mail.attempts = 1;
+        TfrmVisualizador v(rd.paginas(), rd.config(), mail);
+        try {
+            v.enviarEmail(QStringLiteral("compras@cliente.test"));
+            ADD_FAILURE() << "no error";
+        } catch (const RaveloError &e) {
+            EXPECT_EQ(e.message(), c.expected);
+        }
+    }
+}
+
+// Page keys work as soon as the preview opens; files start in the documents
+// folder under a name with the order number.
+TEST_F(VisualizadorTest, PageKeysAndSuggestedNames)
+{
+    TfrmVisualizador v(rd.paginas(), rd.config(), MailSettings{});
+    v.setPedido(QStringLiteral("500"));
+    v.show();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == v.area(); }, 2000));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int page;
+    } keys[] = {{Qt::Key_PageDown, {}, 1},
+                {Qt::Key_PageDown, {}, 1},
+                {Qt::Key_PageUp, {}, 0},
+                {Qt::Key_End, {}, 1},
+                {Qt::Key_Home, {}, 0},
+                {Qt::Key_End, Qt::ControlModifier, 1},
+                {Qt::Key_Home, Qt::ControlModifier, 0}};
+    for (const auto &k : keys) {
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.mods);
+        EXPECT_EQ(v.paginaAtual(), k.page) << QKeySequence(k.key | k.mods).toString().toStdString();
+    }
+    // Also with the focus on a button.
+    v.btnGravar()->setFocus();
+    QTest::keyClick(v.btnGravar(), Qt::Key_PageDown);
+    EXPECT_EQ(v.paginaAtual(), 1);
+
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(docs).isDir())
+        docs = QDir::homePath();
+    EXPECT_EQ(v.nomeSugerido("pdf"), docs + "/falta-de-estoque-pedido-500.pdf");
+    EXPECT_EQ(v.nomeSugerido("rrel"), docs + "/falta-de-estoque-pedido-500.rrel");
+    QString sugerido;
+    quandoAbrir<QFileDialog>([&](QFileDialog *d) {
+        sugerido = d->selectedFiles().value(0);
+        d->reject();
+    });
+    QTest::mouseClick(v.btnPDF(), Qt::LeftButton);
+    EXPECT_EQ(sugerido, docs + "/falta-de-estoque-pedido-500.pdf");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&v)); // the keyboard is back in the preview
 }
 
 TEST_F(VisualizadorTest, UnreachableMailServerIsReported)
@@ -345,6 +443,60 @@ TEST_F(EntradaTest, ListButtonShowsThePreviewOfTheCurrentOrder)
     EXPECT_TRUE(textos.contains(QStringLiteral("PEDIDO.: 1040")));
     EXPECT_TRUE(textos.contains(QStringLiteral("FEIJAO CARIOCA 1KG")));
     EXPECT_FALSE(textos.contains(QStringLiteral("CAFE TORRADO 500G")));
+}
+
+// F8 and opening an order take the order the operator sees: with a filter that
+// hides every row, a real message says so and nothing opens.
+TEST_F(EntradaTest, F8AndOpeningTakeOnlyAShownOrder)
+{
+    loadDemo();
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(w.locateNumped(QStringLiteral("1040")));
+    // Whatever opens is noted and closed.
+    QStringList abertos;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto *v = qobject_cast<TfrmVisualizador *>(QApplication::activeModalWidget())) {
+            QString pedido;
+            for (const Trecho &t : v->paginas().first().trechos)
+                if (t.texto.startsWith(QStringLiteral("PEDIDO.: ")))
+                    pedido = t.texto.mid(9);
+            abertos << QStringLiteral("relatório ") + pedido;
+            v->reject();
+        } else if (frmLista && frmLista->isVisible()) {
+            abertos << QStringLiteral("editor ") + frmLista->numped();
+            frmLista->close();
+        }
+    });
+    vigia.start(20);
+    ScreenBoxes boxes;
+
+    w.edtFiltro()->setFocus();
+    QTest::keyClicks(w.edtFiltro(), QStringLiteral("nenhum cliente assim"));
+    ASSERT_EQ(w.DBGrid1()->model()->rowCount(), 0);
+    QTest::keyClick(w.edtFiltro(), Qt::Key_F8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 3000));
+    w.DBGrid1DblClick(); // Enter or a double click, had there been a row
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, 3000));
+    QString filtroVazio = TvuzOduver::msgFiltroVazio;
+    filtroVazio.replace('\r', '\n');
+    EXPECT_EQ(boxes.texts, QStringList(2, filtroVazio));
+    EXPECT_TRUE(abertos.isEmpty()) << abertos.join(" / ").toStdString();
+
+    // A filter that hides the current order: the first order shown is the one.
+    w.activateWindow(); // back to the list, as the window system does
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.edtFiltro()->clear();
+    ASSERT_TRUE(w.locateNumped(QStringLiteral("1030")));
+    QTest::keyClicks(w.edtFiltro(), QStringLiteral("1040"));
+    QTest::keyClick(w.edtFiltro(), Qt::Key_F8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !abertos.isEmpty(); }, 5000))
+        << boxes.texts.join(" / ").toStdString();
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("relatório 1040")});
+    EXPECT_EQ(boxes.texts.size(), 2);
 }
 
 TEST_F(EntradaTest, OpenOrderButtonShowsThePreviewOfThatOrder)

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/numbertext.h"
+#include "ui/copiargrade.h"
 #include "ui/qtdialogs.h"
 
 #include <QDateTime>
@@ -33,6 +34,7 @@ QTableWidget *novaGrade(const QStringList &titulos, QWidget *parent)
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setAlternatingRowColors(true);
+    copiarPeloMenu(grid);
     return grid;
 }
 
@@ -121,6 +123,7 @@ FrmFaltaGeral::FrmFaltaGeral(Connection &conn, QWidget *parent) : QDialog(parent
             const QString path =
                 QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
                                              QStringLiteral("faltas.csv"), QStringLiteral("CSV (*.csv)"));
+            activateWindow(); // the keyboard back here, also without a window manager
             if (!path.isEmpty())
                 exportarCsv(path);
         });
@@ -130,6 +133,7 @@ FrmFaltaGeral::FrmFaltaGeral(Connection &conn, QWidget *parent) : QDialog(parent
             const QString path =
                 QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
                                              QStringLiteral("faltas.pdf"), QStringLiteral("PDF (*.pdf)"));
+            activateWindow();
             if (!path.isEmpty())
                 exportarPdf(path);
         });
@@ -172,6 +176,23 @@ void FrmFaltaGeral::mostrarPedidos()
         m_pedidosGrid->setItem(r, 1, celula(pedidos.at(r).cliente, false));
         m_pedidosGrid->setItem(r, 2, celula(num(pedidos.at(r).qt), true));
     }
+}
+
+qint32 FrmFaltaGeral::produtoAtual() const
+{
+    const int row = m_produtosGrid->currentRow();
+    return row >= 0 && row < m_produtos.size() ? m_produtos.at(row).codprod : 0;
+}
+
+void FrmFaltaGeral::selecionarProduto(qint32 codprod)
+{
+    for (int r = 0; r < m_produtos.size(); ++r) {
+        if (m_produtos.at(r).codprod == codprod) {
+            m_produtosGrid->selectRow(r);
+            break;
+        }
+    }
+    m_produtosGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmFaltaGeral::abrirPedido()

@@ -25,6 +25,10 @@ public:
     const QVector<Faltas::Produto> &produtos() const { return m_produtos; }
     // The order the operator chose to open; 0 when none.
     qint64 pedidoEscolhido() const { return m_pedidoEscolhido; }
+    // The product on the upper grid; 0 when none.
+    qint32 produtoAtual() const;
+    // Makes that product current when it is still short; the first one stays otherwise.
+    void selecionarProduto(qint32 codprod);
 
     void exportarCsv(const QString &path);
     void exportarPdf(const QString &path);

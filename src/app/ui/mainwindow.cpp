@@ -4,7 +4,9 @@
 #include "app/listafaltas.h"
 #include "app/pedidospendentes.h"
 #include "app/querytablemodel.h"
+#include "app/ui/distribuicao.h"
 #include "app/ui/faltageral.h"
+#include "app/ui/rupturas.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "login/ui/loginwindow.h"
@@ -12,12 +14,14 @@
 #include "ordercut/ui/frmlista.h"
 #include "report/ui/faltaestoque.h"
 #include "ui/application.h"
+#include "ui/copiargrade.h"
 #include "ui/qtdialogs.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -28,19 +32,31 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace ravelo {
 
 TvuzOduver *vuzOduver = nullptr;
 
 namespace {
-// The pending-order list: typing letters changes nothing there.
+// The pending-order list: typing letters changes nothing there; with no row
+// shown it says why.
 class ListaGrid final : public QTableView {
 public:
     using QTableView::QTableView;
+    std::function<QString()> avisoVazio;
 
 protected:
     void keyboardSearch(const QString &) override {}
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableView::paintEvent(event);
+        if (!model() || model()->rowCount() > 0 || !avisoVazio)
+            return;
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(0, 40, 0, 0), Qt::AlignHCenter | Qt::AlignTop, avisoVazio());
+    }
 };
 
 // Ends a connect attempt without a second message after the missing-file warning.
@@ -74,10 +90,10 @@ TvuzOduver::TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connect
     for (const char *money : {"vltotal", "vldesconto", "vlliquido"})
         m_qryLista->setDisplayFormat(QLatin1String(money), QStringLiteral("##,##0.00"));
     buildUi();
+    m_layoutPadrao = m_grid->horizontalHeader()->saveState();
     restaurarLayout();
     FormCreate();
 }
-
 
 TvuzOduver::~TvuzOduver()
 {
@@ -127,18 +143,26 @@ void TvuzOduver::buildUi()
         b->setToolTip(tip);
         return b;
     };
-    m_btnPesquisar = button(QStyle::SP_BrowserReload, QStringLiteral("Pesquisar"), QStringLiteral("btnPesquisar"),
-                            QKeySequence(Qt::Key_F5), QStringLiteral("Pesquisar pedidos pendentes (F5)"));
+    m_btnPesquisar =
+        button(QStyle::SP_BrowserReload, QStringLiteral("Pesquisar"), QStringLiteral("btnPesquisar"),
+               QKeySequence(Qt::Key_F5), QStringLiteral("Pesquisar pedidos pendentes (F5)"));
     m_btnPesquisar->setFixedWidth(117);
-    m_btnLogoff = button(QStyle::SP_DialogCloseButton, QStringLiteral("btnLogoff"), QStringLiteral("btnLogoff"),
-                         QKeySequence(), QString());
+    m_btnLogoff = button(QStyle::SP_DialogCloseButton, QStringLiteral("btnLogoff"),
+                         QStringLiteral("btnLogoff"), QKeySequence(), QString());
     m_btnLogoff->setFixedWidth(142);
-    m_btnFaltaEstoque =
-        button(QStyle::SP_FileDialogDetailedView, QStringLiteral("Falta de Estoque"), QStringLiteral("btnFaltaEstoque"),
-               QKeySequence(Qt::Key_F8), QStringLiteral("Itens do pedido sem estoque (F8)"));
-    m_btnFaltaGeral =
-        button(QStyle::SP_FileDialogListView, QStringLiteral("Faltas Gerais"), QStringLiteral("btnFaltaGeral"),
-               QKeySequence(Qt::Key_F9), QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
+    m_btnFaltaEstoque = button(QStyle::SP_FileDialogDetailedView, QStringLiteral("Falta de Estoque"),
+                               QStringLiteral("btnFaltaEstoque"), QKeySequence(Qt::Key_F8),
+                               QStringLiteral("Itens do pedido sem estoque (F8)"));
+    m_btnFaltaGeral = button(QStyle::SP_FileDialogListView, QStringLiteral("Faltas Gerais"),
+                             QStringLiteral("btnFaltaGeral"), QKeySequence(Qt::Key_F9),
+                             QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
+    m_btnDistribuir = button(QStyle::SP_ArrowDown, QStringLiteral("Distribuir estoque"),
+                             QStringLiteral("btnDistribuir"), QKeySequence(Qt::Key_F7),
+                             QStringLiteral("Repartir o estoque entre os pedidos mostrados, na ordem da "
+                                            "lista (F7)"));
+    m_btnRupturas = button(QStyle::SP_FileDialogInfoView, QStringLiteral("Rupturas"),
+                           QStringLiteral("btnRupturas"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                           QStringLiteral("Vendas perdidas nos cortes, por período (Ctrl+R)"));
 
     m_edtFiltro = new QLineEdit(Panel1);
     m_edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
@@ -157,12 +181,21 @@ void TvuzOduver::buildUi()
     top->addWidget(m_btnPesquisar);
     top->addWidget(m_btnFaltaEstoque);
     top->addWidget(m_btnFaltaGeral);
+    top->addWidget(m_btnDistribuir);
+    top->addWidget(m_btnRupturas);
     top->addSpacing(12);
     top->addWidget(m_edtFiltro);
     top->addStretch(1);
     top->addWidget(m_btnLogoff);
 
-    m_grid = new ListaGrid(central);
+    auto *lista = new ListaGrid(central);
+    lista->avisoVazio = [this] {
+        return m_dscLista && m_dscLista->rowCount() > 0
+                   ? QStringLiteral("Nenhum pedido corresponde ao filtro")
+                   : QStringLiteral("Nenhum pedido pendente");
+    };
+    m_grid = lista;
+    copiarPeloMenu(m_grid);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -172,10 +205,11 @@ void TvuzOduver::buildUi()
     m_grid->verticalHeader()->setFixedWidth(14);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dfe6ef);"
-        " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
-        "QTableView { selection-background-color: #2f6db5; selection-color: white; }"));
+    m_grid->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+                       "#fdfdfd, stop:1 #dfe6ef);"
+                       " border: 1px solid #b8c4d2; padding: 2px; font-weight: bold; }"
+                       "QTableView { selection-background-color: #2f6db5; selection-color: white; }"));
 
     const QVector<QueryTableModel::Column> columns = {
         {QStringLiteral("VENDEDOR"), QStringLiteral("nome"), 136},
@@ -209,7 +243,11 @@ void TvuzOduver::buildUi()
     m_grid->setModel(m_filtro);
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
-    m_grid->setColumnWidth(m_faltasModel->colFaltas(), 60);
+    // Room for the bold title and, beside it, the sort arrow.
+    QFont titulo = m_grid->horizontalHeader()->font();
+    titulo.setBold(true);
+    m_grid->setColumnWidth(m_faltasModel->colFaltas(),
+                           QFontMetrics(titulo).horizontalAdvance(QStringLiteral("FALTAS")) + 34);
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_grid->setSortingEnabled(true);
@@ -225,17 +263,29 @@ void TvuzOduver::buildUi()
     setTabOrder(m_edtFiltro, m_btnPesquisar);
     setTabOrder(m_btnPesquisar, m_btnFaltaEstoque);
     setTabOrder(m_btnFaltaEstoque, m_btnFaltaGeral);
-    setTabOrder(m_btnFaltaGeral, m_btnLogoff);
+    setTabOrder(m_btnFaltaGeral, m_btnDistribuir);
+    setTabOrder(m_btnDistribuir, m_btnRupturas);
+    setTabOrder(m_btnRupturas, m_btnLogoff);
 
     connect(m_edtFiltro, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filtro->setFiltro(text);
         if (!m_grid->currentIndex().isValid())
             selecionarLinha(-1);
+        m_grid->viewport()->update();
     });
     connect(m_edtFiltro, &QLineEdit::returnPressed, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
     connect(m_btnFaltaGeral, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível mostrar as faltas dos pedidos pendentes."),
                    [this] { btnFaltaGeralClick(); });
+    });
+
+    connect(m_btnDistribuir, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível distribuir o estoque."),
+                   [this] { btnDistribuirClick(); });
+    });
+
+    connect(m_btnRupturas, &QPushButton::clicked, this, [this] {
+        runHandler(QStringLiteral("Não foi possível mostrar as rupturas."), [this] { btnRupturasClick(); });
     });
 
     // Each handler is a boundary: its failure is reported and stops there.
@@ -246,8 +296,10 @@ void TvuzOduver::buildUi()
         runHandler(QStringLiteral("Não foi possível trocar de usuário."), [this] { btnLogoffClick(); });
     });
     connect(m_btnFaltaEstoque, &QPushButton::clicked, this, [this] {
-        runHandler(QStringLiteral("Não foi possível gerar o relatório de falta de estoque."),
-                   [this] { RelatorioSemEstoque(qryListanumped()); });
+        runHandler(QStringLiteral("Não foi possível gerar o relatório de falta de estoque."), [this] {
+            if (pedidoVisivel())
+                RelatorioSemEstoque(qryListanumped());
+        });
     });
     // A double click also activates the row, so this covers it and the Enter key.
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &) {
@@ -310,7 +362,8 @@ void TvuzOduver::UniConnection1BeforeConnect(Connection &conn)
         conn.settings().host = readFirstLine(path);
         return;
     }
-    dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"), MsgIcon::Warning);
+    dialogs().message(QStringLiteral("Arquivo SYS.TXT não encontrado"), QStringLiteral("Atenção"),
+                      MsgIcon::Warning);
     Application::requestTerminate();
     throw ConnectAborted();
 }
@@ -370,34 +423,73 @@ void TvuzOduver::selecionarLinha(int row)
 
 void TvuzOduver::btnFaltaGeralClick()
 {
-    FrmFaltaGeral view(*m_connection, this);
-    view.carregar();
-    if (view.exec() != QDialog::Accepted || view.pedidoEscolhido() == 0)
-        return;
-    // A pending order is on the list, unless the filter hides it.
-    const QString numped = QString::number(view.pedidoEscolhido());
-    if (!locateNumped(numped)) {
-        btnPesquisarClick();
-        if (!locateNumped(numped))
-            throw RaveloError(QStringLiteral("O pedido %1 não está mais pendente.").arg(numped));
+    // After each order opened from the view, the view again on the same product.
+    qint32 produto = 0;
+    for (;;) {
+        FrmFaltaGeral view(*m_connection, this);
+        view.carregar();
+        if (produto)
+            view.selecionarProduto(produto);
+        const int escolha = view.exec();
+        activateWindow();
+        if (escolha != QDialog::Accepted || view.pedidoEscolhido() == 0)
+            return;
+        produto = view.produtoAtual();
+        // A pending order is on the list, unless the filter hides it.
+        const QString numped = QString::number(view.pedidoEscolhido());
+        if (!locateNumped(numped)) {
+            btnPesquisarClick();
+            if (!locateNumped(numped))
+                throw RaveloError(QStringLiteral("O pedido %1 não está mais pendente.").arg(numped));
+        }
+        DBGrid1DblClick();
     }
-    DBGrid1DblClick();
 }
+
+namespace {
+// Each Ravelo login keeps its own layout of the list.
+QString chaveLayout(const QString &login, const char *nome)
+{
+    return QStringLiteral("lista/%1/%2")
+        .arg(login.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(login.toUtf8().toHex()),
+             QLatin1String(nome));
+}
+} // namespace
 
 void TvuzOduver::restaurarLayout()
 {
     QSettings s(QStringLiteral("Ravelo"), QStringLiteral("Ravelo"));
-    if (const QByteArray g = s.value(QStringLiteral("lista/geometria")).toByteArray(); !g.isEmpty())
+    if (const QByteArray g = s.value(chaveLayout(m_login, "geometria")).toByteArray(); !g.isEmpty())
         restoreGeometry(g);
-    const QByteArray colunas = s.value(QStringLiteral("lista/colunas")).toByteArray();
+    const QByteArray colunas = s.value(chaveLayout(m_login, "colunas")).toByteArray();
     m_layoutDoUsuario = !colunas.isEmpty() && m_grid->horizontalHeader()->restoreState(colunas);
+    if (!m_layoutDoUsuario) {
+        m_grid->horizontalHeader()->restoreState(m_layoutPadrao);
+        fitColumns();
+    }
 }
 
 void TvuzOduver::salvarLayout() const
 {
     QSettings s(QStringLiteral("Ravelo"), QStringLiteral("Ravelo"));
-    s.setValue(QStringLiteral("lista/geometria"), saveGeometry());
-    s.setValue(QStringLiteral("lista/colunas"), m_grid->horizontalHeader()->saveState());
+    s.setValue(chaveLayout(m_login, "geometria"), saveGeometry());
+    s.setValue(chaveLayout(m_login, "colunas"), m_grid->horizontalHeader()->saveState());
+}
+
+bool TvuzOduver::pedidoVisivel()
+{
+    // The grid's current row is the order the operator sees; the query's
+    // cursor alone may sit on a row the filter hides.
+    const QModelIndex at = m_grid->currentIndex();
+    if (at.isValid() && m_qryLista->active() && !m_qryLista->eof()) {
+        m_qryLista->moveTo(m_filtro->mapToSource(at).row());
+        return true;
+    }
+    const QString &motivo = m_dscLista->rowCount() == 0 ? msgListaVazia
+                            : m_filtro->rowCount() == 0 ? msgFiltroVazio
+                                                        : msgNenhumPedido;
+    dialogs().message(motivo, QStringLiteral("Atenção"), MsgIcon::Information);
+    return false;
 }
 
 QString TvuzOduver::qryListanumped() const
@@ -412,10 +504,19 @@ QString TvuzOduver::qryListaCampo(const QString &field) const
     return m_qryLista->fieldByName(field).asString();
 }
 
-void TvuzOduver::pesquisarNovamente() { m_btnPesquisar->click(); }
+void TvuzOduver::pesquisarNovamente()
+{
+    m_btnPesquisar->click();
+}
 
 void TvuzOduver::logadoComo(const QString &login)
 {
+    if (login != m_login) {
+        if (!m_login.isEmpty())
+            salvarLayout();
+        m_login = login;
+        restaurarLayout();
+    }
     m_btnLogoff->setText(QStringLiteral("Logoff de: ") + login);
     m_btnLogoff->setToolTip(QStringLiteral("Logoff de: ") + login);
 }
@@ -468,6 +569,8 @@ bool TvuzOduver::locateNumped(const QString &numped)
 
 void TvuzOduver::DBGrid1DblClick()
 {
+    if (!pedidoVisivel())
+        return;
     Query &ver = *m_qryVer;
     // The number comes from the list's own integer column.
     ver.setSQL(itensDoPedido(qryListanumped()));
@@ -489,6 +592,48 @@ void TvuzOduver::DBGrid1DblClick()
     } release{*this, editor};
     editor->memTable().load(ver);
     editor->exec();
+}
+
+QVector<QPair<qint64, QString>> TvuzOduver::pedidosMostrados() const
+{
+    QVector<QPair<qint64, QString>> out;
+    const int fNumped = m_qryLista->indexOf(QStringLiteral("numped"));
+    const int fCliente = m_qryLista->indexOf(QStringLiteral("cliente"));
+    if (!m_qryLista->active() || fNumped < 0)
+        return out;
+    out.reserve(m_filtro->rowCount());
+    for (int r = 0; r < m_filtro->rowCount(); ++r) {
+        const int row = m_filtro->mapToSource(m_filtro->index(r, 0)).row();
+        out.append({m_qryLista->fieldAt(row, fNumped).asInteger(),
+                    fCliente < 0 ? QString() : m_qryLista->fieldAt(row, fCliente).asString()});
+    }
+    return out;
+}
+
+void TvuzOduver::btnDistribuirClick()
+{
+    const auto pedidos = pedidosMostrados();
+    if (pedidos.isEmpty()) {
+        dialogs().message(QStringLiteral("Nenhum pedido na lista para distribuir o estoque."),
+                          QStringLiteral("Atenção"), MsgIcon::Warning);
+        activateWindow();
+        return;
+    }
+    FrmDistribuicao janela(*m_connection, carregarDistribuicao(*m_connection, pedidos), this);
+    janela.exec();
+    activateWindow();
+    m_grid->setFocus(Qt::OtherFocusReason);
+    if (janela.gravou())
+        pesquisarNovamente();
+}
+
+void TvuzOduver::btnRupturasClick()
+{
+    FrmRupturas janela(*m_connection, this);
+    janela.carregar();
+    janela.exec();
+    activateWindow();
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TvuzOduver::RelatorioSemEstoque(const QString &NumPed)

@@ -46,6 +46,15 @@ public:
     void logadoComo(const QString &login) override;
     void trazerParaFrente() override;
 
+    // The order the grid shows as current is the one every action takes; with
+    // none (empty list, a filter that hides all) says so and gives false.
+    bool pedidoVisivel();
+    static inline const QString msgListaVazia = QStringLiteral("Nenhum pedido pendente.");
+    static inline const QString msgNenhumPedido =
+        QStringLiteral("Nenhum pedido escolhido na lista.\rEscolha um pedido e tente de novo.");
+    static inline const QString msgFiltroVazio =
+        QStringLiteral("O filtro não mostra nenhum pedido.\rLimpe o filtro (Ctrl+F) e escolha um pedido.");
+
     void FormCreate();
     void btnPesquisarClick();
     void btnLogoffClick();
@@ -56,6 +65,14 @@ public:
     // Products short across all pending orders; an order chosen there is opened.
     void btnFaltaGeralClick();
     QPushButton *btnFaltaGeral() const { return m_btnFaltaGeral; }
+    // The stock shared over the orders the list shows, in the order shown.
+    void btnDistribuirClick();
+    QPushButton *btnDistribuir() const { return m_btnDistribuir; }
+    // Lost sales: the cuts recorded over a period, grouped.
+    void btnRupturasClick();
+    QPushButton *btnRupturas() const { return m_btnRupturas; }
+    // Orders the grid shows, top to bottom: number and customer.
+    QVector<QPair<qint64, QString>> pedidosMostrados() const;
     QLineEdit *edtFiltro() const { return m_edtFiltro; }
     ListaFaltasModel *faltasModel() const { return m_faltasModel; }
     // FALTAS follow the list: counted apart after each search, empty until then.
@@ -82,7 +99,8 @@ private:
     void selecionarLinha(int row);
     void restaurarLayout();
     void salvarLayout() const;
-    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt, QWidget *parent);
+    TvuzOduver(AppSettings settings, std::unique_ptr<Connection> connection, bool lookupSysTxt,
+               QWidget *parent);
     void buildUi();
 
     AppSettings m_settings;
@@ -100,7 +118,11 @@ private:
     ListaFiltro *m_filtro = nullptr;
     QLineEdit *m_edtFiltro = nullptr;
     QPushButton *m_btnFaltaGeral = nullptr;
+    QPushButton *m_btnDistribuir = nullptr;
+    QPushButton *m_btnRupturas = nullptr;
     bool m_layoutDoUsuario = false;
+    QByteArray m_layoutPadrao;
+    QString m_login;
 };
 
 // The main window, from its creation to the end of the process.

@@ -204,6 +204,8 @@ void TLogin::BitBtn1Click()
         dialogs().message(LoginCheck::msgInvalido, QStringLiteral("Informação"), MsgIcon::Warning);
         m_ValorSenha->clear();
         m_ValorNome->setFocus(Qt::ActiveWindowFocusReason);
+        // Typing replaces the name that was refused.
+        m_ValorNome->selectAll();
         return;
     case LoginCheck::Result::Refused:
         dialogs().message(LoginCheck::msgBloqueado, QStringLiteral("Login não autorizado"), MsgIcon::Error);

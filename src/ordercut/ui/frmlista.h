@@ -103,7 +103,16 @@ public:
     QtVendidaDelegate *delegate() const { return m_delegate; }
 
     void btnSalvarClick();
+    // Asks before dropping unsaved edits; closes as it is when there are none.
     void btnSairClick();
+    static inline const QString msgDescartar = QStringLiteral("Descartar as alterações?");
+    // A quantity changed in the table or typed in the open cell.
+    bool haAlteracoes() const;
+    // The question before the save: names every item raised above what was sold.
+    static QString confirmacao(const QVector<ItemRow> &rows);
+    // The order being cut, as the list gave it.
+    QString numped() const { return m_numped; }
+    QLabel *lblPedido() const { return m_lblPedido; }
     // Every item the stock cannot cover gets what the stock covers; saved only by "Salvar".
     void btnCortarEstoqueClick();
     QPushButton *btnCortarEstoque() const { return m_btnCortarEstoque; }
@@ -129,6 +138,8 @@ private:
     QLabel *m_DBText1 = nullptr;
     QLabel *m_DBText2 = nullptr;
     QPushButton *m_btnCortarEstoque = nullptr;
+    QLabel *m_lblPedido = nullptr;
+    QString m_numped;
     OutrosPedidos m_outros;
 };
 

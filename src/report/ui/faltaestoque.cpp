@@ -2,13 +2,17 @@
 
 #include "report/ui/visualizador.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QWidget>
 
 namespace ravelo::report {
 
 void mostrarFaltaDeEstoque(Query &qryVer, const QString &NumPed, const PedidoAtual &atual,
                            const MailSettings &mail, QWidget *parent)
 {
+    const QPointer<QWidget> volta(QApplication::activeWindow() ? QApplication::activeWindow() : parent);
     TRDprint RDprint4;
     configuraRDprint4(RDprint4);
     QProgressDialog progresso(QStringLiteral("Gerando o relatório..."), QString(), 0, 0, parent);
@@ -19,7 +23,11 @@ void mostrarFaltaDeEstoque(Query &qryVer, const QString &NumPed, const PedidoAtu
     RDprint4.OnFechar = [&](TRDprint &rd) {
         progresso.close();
         TfrmVisualizador preview(rd.paginas(), rd.config(), mail, parent);
+        preview.setPedido(NumPed);
         preview.exec();
+        // The keyboard back to the window underneath, also without a window manager.
+        if (volta && volta->isVisible())
+            volta->activateWindow();
     };
     RelatorioSemEstoque(qryVer, RDprint4, NumPed, atual, [&progresso](int feitas, int total) {
         if (feitas % 250 == 0 || feitas == total) {

@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -23,8 +25,10 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ravelo::report {
@@ -33,6 +37,13 @@ namespace {
 constexpr int espaco = 16;       // grey gap around the pages, pixels
 constexpr double dpiTela = 96.0; // 100 % shows the paper at its size on a 96-dpi screen
 const QString extensao = QStringLiteral("rrel");
+
+// Without a window manager nothing gives the keyboard back after a dialog.
+void devolveTeclado(QWidget *w)
+{
+    if (w && w->isVisible())
+        w->activateWindow();
+}
 
 void avisa(const std::exception &e)
 {
@@ -214,7 +225,75 @@ TfrmVisualizador::TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, Ma
         atualizaPagina();
     });
 
+    // Page keys move between pages wherever the focus is in the preview.
+    m_area->installEventFilter(this);
+    m_area->setFocusPolicy(Qt::StrongFocus);
     setZoom(100);
+}
+
+void TfrmVisualizador::setPedido(const QString &numped)
+{
+    m_numped = numped;
+}
+
+QString TfrmVisualizador::nomeSugerido(const QString &ext) const
+{
+    // The documents folder where the system has one, the home folder otherwise.
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+        pasta = QDir::homePath();
+    const QString nome = m_numped.isEmpty()
+                             ? QStringLiteral("falta-de-estoque.%1").arg(ext)
+                             : QStringLiteral("falta-de-estoque-pedido-%1.%2").arg(m_numped, ext);
+    return pasta.isEmpty() ? nome : pasta + QLatin1Char('/') + nome;
+}
+
+QString TfrmVisualizador::assunto() const
+{
+    return m_numped.isEmpty() ? m_cfg.titulo : QStringLiteral("%1 - Pedido %2").arg(m_cfg.titulo, m_numped);
+}
+
+bool TfrmVisualizador::teclaDePagina(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        irParaPagina(m_pagina + 1);
+        return true;
+    case Qt::Key_PageUp:
+        irParaPagina(m_pagina - 1);
+        return true;
+    case Qt::Key_Home:
+        irParaPagina(0);
+        return true;
+    case Qt::Key_End:
+        irParaPagina(int(m_paginas.size()) - 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmVisualizador::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && event->type() == QEvent::KeyPress &&
+        teclaDePagina(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmVisualizador::keyPressEvent(QKeyEvent *event)
+{
+    // Keys a button or the zoom box leave alone arrive here.
+    if (teclaDePagina(event))
+        return event->accept();
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmVisualizador::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_area->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this] { activateWindow(); });
 }
 
 qint64 TfrmVisualizador::paginasPintadas() const
@@ -324,7 +403,7 @@ void TfrmVisualizador::enviarEmail(const QString &destinatario)
     exportarPdf(pdf);
     MailSettings mail = m_mail;
     mail.recipients = {para};
-    mail.subject = m_cfg.titulo;
+    mail.subject = assunto();
     mail.body = {QStringLiteral("Segue em anexo o relatório \"%1\".").arg(m_cfg.titulo)};
     mail.attachments = {pdf};
     report::enviarEmail(mail);
@@ -368,7 +447,9 @@ void TfrmVisualizador::btnImprimirClick()
         dlg.setWindowTitle(m_cfg.titulo);
         dlg.setMinMax(1, int(m_paginas.size()));
         dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-        if (dlg.exec() == QDialog::Accepted)
+        const int escolha = dlg.exec();
+        devolveTeclado(this);
+        if (escolha == QDialog::Accepted)
             imprimir(printer);
     } catch (const std::exception &e) {
         avisa(e);
@@ -378,8 +459,10 @@ void TfrmVisualizador::btnImprimirClick()
 void TfrmVisualizador::btnGravarClick()
 {
     try {
-        QString arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Gravar relatório"), QString(),
-                                                       QStringLiteral("Relatório (*.%1)").arg(extensao));
+        QString arquivo =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Gravar relatório"), nomeSugerido(extensao),
+                                         QStringLiteral("Relatório (*.%1)").arg(extensao));
+        devolveTeclado(this);
         if (arquivo.isEmpty())
             return;
         if (QFileInfo(arquivo).suffix().isEmpty())
@@ -393,9 +476,10 @@ void TfrmVisualizador::btnGravarClick()
 void TfrmVisualizador::btnLerClick()
 {
     try {
-        const QString arquivo =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Ler relatório"), QString(),
-                                         QStringLiteral("Relatório (*.%1)").arg(extensao));
+        const QString arquivo = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Ler relatório"), QFileInfo(nomeSugerido(extensao)).absolutePath(),
+            QStringLiteral("Relatório (*.%1)").arg(extensao));
+        devolveTeclado(this);
         if (!arquivo.isEmpty())
             ler(arquivo);
     } catch (const std::exception &e) {
@@ -406,9 +490,10 @@ void TfrmVisualizador::btnLerClick()
 void TfrmVisualizador::btnPDFClick()
 {
     try {
-        QString arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
-                                                       QStringLiteral("falta-de-estoque.pdf"),
-                                                       QStringLiteral("PDF (*.pdf)"));
+        QString arquivo =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
+                                         nomeSugerido(QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
+        devolveTeclado(this);
         if (arquivo.isEmpty())
             return;
         if (QFileInfo(arquivo).suffix().isEmpty())
@@ -426,6 +511,7 @@ void TfrmVisualizador::btnEMAILClick()
         const QString para =
             QInputDialog::getText(this, QStringLiteral("E-mail"), QStringLiteral("Enviar o relatório para:"),
                                   QLineEdit::Normal, QString(), &ok);
+        devolveTeclado(this);
         if (!ok || para.trimmed().isEmpty())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);

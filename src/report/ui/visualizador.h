@@ -7,6 +7,7 @@
 #include <QVector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -24,6 +25,12 @@ class TfrmVisualizador : public QDialog {
     Q_OBJECT
 public:
     TfrmVisualizador(QVector<Pagina> paginas, Configuracao cfg, MailSettings mail, QWidget *parent = nullptr);
+
+    // The order the report is about: in the suggested file names and the mail's subject.
+    void setPedido(const QString &numped);
+    // Documents folder and a name that carries the order number.
+    QString nomeSugerido(const QString &ext) const;
+    QString assunto() const;
 
     const QVector<Pagina> &paginas() const { return m_paginas; }
     int paginaAtual() const { return m_pagina; }
@@ -55,7 +62,14 @@ public:
     // Pages painted so far (they are painted only when in view).
     qint64 paginasPintadas() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // PgDn, PgUp, Home, End (with or without Ctrl) move between pages.
+    bool teclaDePagina(QKeyEvent *event);
     void btnImprimirClick();
     void btnGravarClick();
     void btnLerClick();
@@ -68,6 +82,7 @@ private:
     QVector<Pagina> m_paginas;
     Configuracao m_cfg;
     MailSettings m_mail;
+    QString m_numped;
     int m_pagina = 0;
     int m_zoom = 100;
     int m_achadoPagina = -1;

@@ -1,0 +1,92 @@
+#include "app/faltas.h"
+#include "app/ui/rupturas.h"
+#include "core/errors.h"
+#include "core/formatsettings.h"
+#include "estoque/rupturas.h"
+#include "support/dbfixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace ravelo;
+using ravelo::test::DbTest;
+using Por = Rupturas::Agrupamento;
+
+namespace {
+
+class RupturasTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("INSERT INTO cadcliente (codcli, cliente) VALUES (1, 'JOSÉ'), (2, 'MARIA; \"M\"')");
+        exec(
+            "INSERT INTO cadprod (codprod, descricao, qtestoque) VALUES (10, 'ARROZ', 0), (20, 'FEIJÃO', 0)");
+        // Value = Qt x VLUNIT; one row outside the period, one without a unit value.
+        exec("INSERT INTO ruptura (CodFilial, CodProd, CodCli, Qt, Data, Hora, CodUsur, Usuario, NumPed, "
+             "VLUNIT) "
+             "VALUES (1, 10, 1, 2, '2026-03-01', '08:00:00', 7, 'ANA', 100, 5),"
+             " (1, 20, 1, 1.5, '2026-03-01', '09:00:00', 8, 'BIA', 101, 10),"
+             " (1, 20, 2, 3, '2026-03-02', '10:00:00', 7, 'ANA', 102, 10),"
+             " (1, 10, 2, 1, '2026-03-02', '10:00:00', 8, 'BIA', 102, NULL),"
+             " (1, 30, 2, 4, '2026-03-02', '11:00:00', 7, 'ANA', 103, 0.5),"
+             " (1, 10, 1, 100, '2026-04-01', '08:00:00', 7, 'ANA', 104, 5)");
+    }
+};
+
+TEST_F(RupturasTest, GroupsByEachKeyLargestValueFirstWithinThePeriod)
+{
+    const QString antes = checksums("ruptura, cadprod, cadcliente");
+    const struct {
+        Por por;
+        QStringList linhas; // key|name|quantity|value|rows
+    } cases[] = {
+        {Por::Produto, {"20|FEIJÃO|4.5|45|2", "10|ARROZ|3|10|2", "30||4|2|1"}},
+        {Por::Cliente, {"2|MARIA; \"M\"|8|32|3", "1|JOSÉ|3.5|25|2"}},
+        {Por::Operador, {"7|ANA|9|42|3", "8|BIA|2.5|15|2"}},
+        {Por::Dia, {"02/03/2026||8|32|3", "01/03/2026||3.5|25|2"}},
+    };
+    Rupturas r(conn());
+    for (const auto &c : cases) {
+        QStringList got;
+        for (const Rupturas::Linha &l : r.agrupar(QDate(2026, 3, 1), QDate(2026, 3, 31), c.por))
+            got << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(l.chave, l.descricao, QString::number(l.quantidade), QString::number(l.valor))
+                       .arg(l.cortes);
+        EXPECT_EQ(got, c.linhas) << Rupturas::titulo(c.por).toStdString();
+    }
+    EXPECT_TRUE(r.agrupar(QDate(2026, 5, 1), QDate(2026, 5, 31), Por::Produto).isEmpty());
+    EXPECT_EQ(checksums("ruptura, cadprod, cadcliente"), antes);
+}
+
+TEST_F(RupturasTest, ViewExportsCsvAsTheShortfallViewDoesAndPdf)
+{
+    applyShopFormats();
+    FrmRupturas view(conn());
+    view.setPeriodo(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    view.setAgrupamento(Por::Cliente);
+    view.carregar();
+    ASSERT_EQ(view.grid()->rowCount(), 2);
+    EXPECT_EQ(view.grid()->horizontalHeaderItem(1)->text(), "CLIENTE");
+    EXPECT_EQ(view.grid()->item(0, 3)->text(), "32,00");
+    EXPECT_EQ(view.total()->text(), "2 linha(s); quantidade cortada 11,5; valor perdido 57,00.");
+    QTemporaryDir dir;
+    view.exportarCsv(dir.filePath("r.csv"));
+    QFile csv(dir.filePath("r.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), QByteArray("\xEF\xBB\xBF"
+                                        "CÓDIGO;CLIENTE;QUANTIDADE;VALOR;CORTES\r\n"
+                                        "2;\"MARIA; \"\"M\"\"\";8;32;3\r\n"
+                                        "1;JOSÉ;3,5;25;2\r\n"));
+    view.exportarPdf(dir.filePath("r.pdf"));
+    QFile pdf(dir.filePath("r.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    view.setPeriodo(QDate(2026, 4, 2), QDate(2026, 4, 1));
+    EXPECT_THROW(view.carregar(), RaveloError);
+    resetFormatSettings();
+}
+
+} // namespace
