@@ -5,7 +5,9 @@
 #include "report/relatoriosemestoque.h"
 #include "report/ui/visualizador.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -75,6 +77,14 @@ Resultado abreRelatorio(const QByteArray &dados)
                 vista->grab();
             }
         }
+        // The page keys, as the operator presses them in the pages' view.
+        for (int tecla : {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageUp}) {
+            QKeyEvent e(QEvent::KeyPress, tecla, Qt::NoModifier);
+            QApplication::sendEvent(v.area(), &e);
+            if (v.paginaAtual() < 0 || (n > 0 && v.paginaAtual() >= n))
+                r.defeito = QStringLiteral("página fora do relatório: %1").arg(v.paginaAtual());
+        }
+        vista->grab();
         for (const QString &termo :
              {QStringLiteral("a"), QStringLiteral("0"), QStringLiteral("ção"), QStringLiteral(" x ")}) {
             for (int vez = 0; vez < 3 && v.procurar(termo); ++vez) {
