@@ -62,6 +62,11 @@ struct Caso {
     bool abre;
 };
 
+void PrintTo(const Caso &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
 std::vector<Caso> casos()
 {
     const QString longo(1001, QLatin1Char('x'));
