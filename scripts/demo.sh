@@ -5,6 +5,8 @@
 # Log in as DEMO with password demo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=secrets.sh
+source "$root/scripts/secrets.sh"
 dir="$root/.demo"
 port=${RAVELO_DEMO_PORT:-33306}
 key=${RAVELO_DEMO_KEY:-4821}
@@ -14,12 +16,14 @@ key=${RAVELO_DEMO_KEY:-4821}
 
 mkdir -p "$dir"
 chmod 700 "$dir"
-[[ -s "$dir/password" ]] || head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$dir/password"
+[[ -s "$dir/password" ]] || head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | secret_file "$dir/password"
+chmod 600 "$dir/password"
 export RAVELO_DB_PASSWORD=$(cat "$dir/password")
 "$root/scripts/dbserver.sh" start "$dir/server" "$port"
 trap '"$root/scripts/dbserver.sh" stop "$dir/server"' EXIT
 
-client=(mariadb --no-defaults -h127.0.0.1 -P"$port" -uroot -p"$RAVELO_DB_PASSWORD")
+client_cnf "$dir/client.cnf"
+client=(mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"$port")
 if [[ "${1:-}" == "--reset" ]] || ! "${client[@]}" -e "USE vedira" 2>/dev/null; then
     echo "Carregando a loja de demonstração..."
     "${client[@]}" -e "DROP DATABASE IF EXISTS vedira; CREATE DATABASE vedira CHARACTER SET utf8mb4"
@@ -29,8 +33,7 @@ fi
 
 # Configuration beside the executable: the host in sys.txt, the rest in ravelo.ini.
 echo "127.0.0.1" >"$root/build/sys.txt"
-umask 077
-cat >"$root/build/ravelo.ini" <<INI
+secret_file "$root/build/ravelo.ini" <<INI
 [database]
 port=$port
 password=$RAVELO_DB_PASSWORD

@@ -11,6 +11,9 @@ cmd=${1:?start|stop}
 dir=$(realpath -m "${2:?folder}")
 provider=/usr/lib/galera/libgalera_smm.so
 
+# shellcheck source=secrets.sh
+source "$(dirname "$0")/secrets.sh"
+
 node_pid() { cat "$dir/node$1/pid" 2>/dev/null || true; }
 
 # Starts node $1 (with --wsrep-new-cluster when $2 is 1) and waits until it is synced.
@@ -30,7 +33,7 @@ start_node() {
         --wsrep-sst-method=rsync --wsrep-sst-receive-address=127.0.0.1:$((g + 2)) \
         --binlog-format=ROW --innodb-autoinc-lock-mode=2 "${extra[@]}" >/dev/null 2>&1 &
     for _ in $(seq 1 300); do
-        if mariadb --no-defaults -S "$dir/node$i/mysqld.sock" -uroot -p"$password" -N \
+        if mariadb --defaults-file="$dir/client.cnf" -S "$dir/node$i/mysqld.sock" -N \
                 -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null | grep -q Synced \
            || mariadb --no-defaults -S "$dir/node$i/mysqld.sock" -uroot -N \
                 -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null | grep -q Synced; then
@@ -56,6 +59,8 @@ start)
         --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
         || { cat "$dir/install.log" >&2; exit 1; }
     chown -R mysql:mysql "$dir"
+    # After the chown: the password file stays root's.
+    client_cnf "$dir/client.cnf"
     for i in 1 2 3; do
         # Each node joins before the next starts.
         start_node $i $((i == 1)) || true # the size check below tells
@@ -68,7 +73,7 @@ GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
 SQL
         fi
     done
-    size=$(mariadb --no-defaults -h127.0.0.1 -P"$port" -uroot -p"$password" -N \
+    size=$(mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"$port" -N \
         -e "SHOW STATUS LIKE 'wsrep_cluster_size'" | awk '{print $2}')
     if [[ $size != 3 ]]; then
         echo "O cluster Galera não chegou a três nós (tamanho: ${size:-?}); veja $dir/node*/err.log" >&2

@@ -10,7 +10,7 @@ PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql
       xvfb xauth xdotool imagemagick poppler-utils python3-pyftpdlib fonts-dejavu-core
       qt6-translations-l10n fonts-wine
       fonts-liberation cups printer-driver-cups-pdf libcups2-dev python3-aiosmtpd
-      libmariadb-dev)
+      libmariadb-dev clang-14 libclang-rt-14-dev)
 (($#)) && PKGS=("$@")
 
 missing=()

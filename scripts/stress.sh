@@ -11,6 +11,8 @@
 #                                    operator knows all three nodes
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=secrets.sh
+source "$root/scripts/secrets.sh"
 procs=${1:?operadores}
 saves=${2:?gravações por operador}
 mode=${3:-single}
@@ -32,6 +34,7 @@ dir=$(mktemp -d /tmp/ravelo-stress.XXXXXX)
 chmod 755 "$dir"
 export RAVELO_DB_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 export RAVELO_TEST_DB_PASSWORD=$RAVELO_DB_PASSWORD
+client_cnf "$dir/client.cnf"
 base=$((20000 + RANDOM % 20000))
 if [[ $mode == galera ]]; then
     cleanup() { "$root/scripts/galera.sh" stop "$dir/cluster" || true; rm -rf "$dir"; }
@@ -81,7 +84,7 @@ if [[ -n $fault ]]; then
     # cluster and has caught up (a node just thawed still says Synced at first).
     sleep 5
     for _ in $(seq 1 600); do
-        state=$(mariadb --no-defaults -h127.0.0.1 -P"${ports[1]}" -uroot -p"$RAVELO_DB_PASSWORD" -N \
+        state=$(mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"${ports[1]}" -N \
             -e "SHOW STATUS WHERE Variable_name IN ('wsrep_local_state_comment', 'wsrep_cluster_size')" \
             2>/dev/null | awk '{printf "%s ", $2}')
         [[ $state == "3 Synced " ]] && break
@@ -92,7 +95,7 @@ if [[ -n $fault ]]; then
 fi
 if [[ $mode == galera ]]; then
     # The check reads one node; let the others' last commits arrive first.
-    mariadb --no-defaults -h127.0.0.1 -P"$base" -uroot -p"$RAVELO_DB_PASSWORD" \
+    mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"$base" \
         -e "SET SESSION wsrep_sync_wait = 15; SELECT 1" >/dev/null
 fi
 echo "$procs operadores × $saves gravações ($mode, ${#ports[@]} nó(s)) em $(awk "BEGIN {printf \"%.1f\", $end - $start}") s"
@@ -103,7 +106,7 @@ if [[ $mode == galera ]]; then
     # Every node must hold the same data.
     for port in "${ports[@]}"; do
         printf 'nó %s: ' "$port"
-        mariadb --no-defaults -h127.0.0.1 -P"$port" -uroot -p"$RAVELO_DB_PASSWORD" -N ravelo_stress \
+        mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"$port" -N ravelo_stress \
             -e "SET SESSION wsrep_sync_wait = 15; CHECKSUM TABLE cadprod, pedido, pedidoitens, ruptura" \
             | awk '{printf "%s ", $2} END {print ""}'
     done

@@ -1,5 +1,6 @@
 #include "app/faltas.h"
 
+#include "core/csv.h"
 #include "db/connection.h"
 
 #include <QCoreApplication>
@@ -24,21 +25,13 @@ QString numero(double v)
         s = QStringLiteral("0");
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
-
-QString campo(QString text)
-{
-    if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
-        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return text;
-}
 } // namespace
 
 QByteArray faltasCsv(const QVector<Faltas::Produto> &produtos)
 {
     QString out = QStringLiteral("CÓDIGO;DESCRIÇÃO;ESTOQUE;PEDIDO;FALTA;PEDIDOS\r\n");
     for (const Faltas::Produto &p : produtos)
-        out += QString::number(p.codprod) + QLatin1Char(';') + campo(p.descricao) + QLatin1Char(';') +
+        out += QString::number(p.codprod) + QLatin1Char(';') + celulaCsv(p.descricao) + QLatin1Char(';') +
                numero(p.estoque) + QLatin1Char(';') + numero(p.pedida) + QLatin1Char(';') + numero(p.falta) +
                QLatin1Char(';') + QString::number(p.pedidos) + QStringLiteral("\r\n");
     return QByteArrayLiteral("\xEF\xBB\xBF") + out.toUtf8();
@@ -50,9 +43,9 @@ QByteArray rupturasCsv(const QVector<Rupturas::Linha> &linhas, Rupturas::Agrupam
     QString out = dia ? QStringLiteral("DIA;QUANTIDADE;VALOR;CORTES\r\n")
                       : QStringLiteral("CÓDIGO;%1;QUANTIDADE;VALOR;CORTES\r\n").arg(Rupturas::titulo(por));
     for (const Rupturas::Linha &l : linhas) {
-        out += campo(l.chave) + QLatin1Char(';');
+        out += celulaCsv(l.chave) + QLatin1Char(';');
         if (!dia)
-            out += campo(l.descricao) + QLatin1Char(';');
+            out += celulaCsv(l.descricao) + QLatin1Char(';');
         out += numero(l.quantidade) + QLatin1Char(';') + numero(l.valor) + QLatin1Char(';') +
                QString::number(l.cortes) + QStringLiteral("\r\n");
     }

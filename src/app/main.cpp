@@ -1,3 +1,4 @@
+#include "app/inicio.h"
 #include "app/ui/mainwindow.h"
 #include "db/connectionsettings.h"
 #include "db/statementlog.h"
@@ -17,7 +18,10 @@ int main(int argc, char **argv)
     QtDialogs screenDialogs;
     setDialogs(&screenDialogs);
 
-    const AppSettings settings = loadAppSettings(settingsFilePath(platform::executableDir()));
+    const auto lidas = lerConfiguracao(settingsFilePath(platform::executableDir()));
+    if (!lidas)
+        return 1;
+    const AppSettings &settings = *lidas;
     if (settings.logStatements) {
         StatementLog::setEnabled(true);
         StatementLog::setFile(platform::executableDir() + QStringLiteral("/ravelo-sql.log"));

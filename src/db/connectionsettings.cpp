@@ -18,6 +18,29 @@ int seconds(const QSettings &ini, const char *key, int def)
     const int v = ini.value(QLatin1String(key)).toInt(&ok);
     return ok && v > 0 ? v : def;
 }
+
+// Yes or no as people write it; a blank or missing key gives the default,
+// anything else is refused naming the key.
+bool simOuNao(const QSettings &ini, const QString &iniPath, const char *key, bool def)
+{
+    const QVariant v = ini.value(QLatin1String(key));
+    // QSettings reads "a, b" as a list: that is no yes or no either.
+    const QString texto = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", "))
+                                                               : v.toString().trimmed();
+    if (!v.isValid() || texto.isEmpty())
+        return def;
+    static const QStringList sim{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("sim"),
+                                 QStringLiteral("1")};
+    static const QStringList nao{QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("não"),
+                                 QStringLiteral("nao"), QStringLiteral("0")};
+    if (sim.contains(texto, Qt::CaseInsensitive))
+        return true;
+    if (nao.contains(texto, Qt::CaseInsensitive))
+        return false;
+    throw RaveloError(QStringLiteral("Valor inválido para %1 em %2: \"%3\".\rUse sim ou não "
+                                     "(também true/false, yes/no ou 1/0).")
+                          .arg(QLatin1String(key), iniPath, texto.left(40)));
+}
 } // namespace
 
 QString settingsFilePath(const QString &exeDir)
@@ -61,7 +84,16 @@ AppSettings loadAppSettings(const QString &iniPath)
     s.ftpPort = ini.value("ftp/port", s.ftpPort).toInt();
     s.networkShare = ini.value("network/share").toString();
     s.makerSite = ini.value("maker/site").toString();
-    s.logStatements = ini.value("log/statements", false).toBool();
+    s.logStatements = simOuNao(ini, iniPath, "log/statements", false);
+    // Each statement waits for a row lock up to the lock wait on the server;
+    // a read time-out that ends first drops the connection of a save that
+    // was only waiting.
+    if (c.readTimeout <= c.lockWaitTimeout)
+        throw RaveloError(QStringLiteral("Em %1, database/read_timeout (%2 s) precisa ser maior que "
+                                         "database/lock_wait_timeout (%3 s).")
+                              .arg(iniPath)
+                              .arg(c.readTimeout)
+                              .arg(c.lockWaitTimeout));
     return s;
 }
 

@@ -48,7 +48,9 @@ struct AppSettings {
 // The settings file's path: <executable folder>/ravelo.ini.
 QString settingsFilePath(const QString &exeDir);
 
-// Reads the settings file; a missing file gives the defaults.
+// Reads the settings file; a missing file gives the defaults. Raises
+// RaveloError naming the key when a yes-or-no key holds something else, or
+// when the read time-out does not outlast the lock wait.
 AppSettings loadAppSettings(const QString &iniPath);
 
 // Where sys.txt is looked for, in this order: beside the executable, then the

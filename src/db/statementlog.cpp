@@ -29,7 +29,16 @@ void StatementLog::setFile(const QString &path)
     if (path.isEmpty())
         return;
     s.file = std::make_unique<QFile>(path);
-    if (!s.file->open(QIODevice::Append | QIODevice::Text))
+    // Statement texts show the business's data: the owner's eyes only, also
+    // when the file was there before. On Windows the folder's ACL decides.
+#ifdef Q_OS_WIN
+    const bool aberto = s.file->open(QIODevice::Append | QIODevice::Text);
+#else
+    constexpr auto soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const bool aberto =
+        s.file->open(QIODevice::Append | QIODevice::Text, soDono) && s.file->setPermissions(soDono);
+#endif
+    if (!aberto)
         s.file.reset();
 }
 

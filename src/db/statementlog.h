@@ -11,7 +11,7 @@ public:
     static void setEnabled(bool on);
     static bool enabled();
     // Append each statement to this file instead of keeping it in memory
-    // ("" for memory).
+    // ("" for memory). On POSIX the file is made readable by its owner only.
     static void setFile(const QString &path);
     static void record(const QString &statement);
     static QStringList entries();

@@ -8,16 +8,47 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
+#include <optional>
+
 namespace ravelo::report {
 
 namespace {
 const QString formato = QStringLiteral("ravelo-relatorio");
 constexpr int versao = 1;
-constexpr qint64 tamanhoMaximo = 256 * 1024 * 1024;
+
+// What the preview opens safely: a page of 88 lines by 96 columns holds a few
+// hundred texts; these bounds keep memory, painting and the scroll area (at
+// most 16,777,215 pixels tall, 400 % zoom) within reach.
+constexpr qint64 tamanhoMaximo = 32 * 1024 * 1024;
+constexpr int paginasMaximo = 3000;
+constexpr int trechosPorPaginaMaximo = 10000;
+constexpr int caracteresPorPaginaMaximo = 65536;
+constexpr int textoMaximo = 1000;
+constexpr int tituloMaximo = 200;
+constexpr int linhaMaxima = 1000;
+constexpr int colunaMaxima = 10000;
+constexpr Fonte fontesConhecidas = 0x1ff;
 
 RaveloError invalido(const QString &arquivo)
 {
     return RaveloError(QStringLiteral("O arquivo \"%1\" não é um relatório gravado.").arg(arquivo));
+}
+
+RaveloError grandeDemais(const QString &arquivo)
+{
+    return RaveloError(QStringLiteral("O relatório \"%1\" é grande demais para abrir.").arg(arquivo));
+}
+
+// A whole number within [minimo, maximo]; nullopt otherwise (text, fraction, out of range).
+std::optional<int> inteiro(const QJsonValue &v, int minimo, int maximo)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!(d >= minimo && d <= maximo) || d != std::trunc(d))
+        return std::nullopt;
+    return int(d);
 }
 } // namespace
 
@@ -48,31 +79,53 @@ RelatorioGravado lerRelatorio(const QString &arquivo)
     if (!f.open(QIODevice::ReadOnly))
         throw RaveloError(
             QStringLiteral("Não foi possível ler o relatório \"%1\": %2").arg(arquivo, f.errorString()));
-    if (f.size() > tamanhoMaximo)
-        throw invalido(arquivo);
+    // Read at most one byte past the limit: a device or a pipe has no size.
+    const QByteArray dados = f.read(tamanhoMaximo + 1);
+    if (dados.size() > tamanhoMaximo)
+        throw grandeDemais(arquivo);
     QJsonParseError erro{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &erro);
+    const QJsonDocument doc = QJsonDocument::fromJson(dados, &erro);
     const QJsonObject raiz = doc.object();
+    const QJsonValue titulo = raiz.value(QStringLiteral("titulo"));
     if (erro.error != QJsonParseError::NoError ||
         raiz.value(QStringLiteral("formato")).toString() != formato ||
-        raiz.value(QStringLiteral("versao")).toInt() != versao ||
-        !raiz.value(QStringLiteral("paginas")).isArray())
+        raiz.value(QStringLiteral("versao")) != QJsonValue(versao) ||
+        !raiz.value(QStringLiteral("paginas")).isArray() || !(titulo.isUndefined() || titulo.isString()))
         throw invalido(arquivo);
+    const QJsonArray paginas = raiz.value(QStringLiteral("paginas")).toArray();
+    if (paginas.isEmpty())
+        throw invalido(arquivo);
+    if (paginas.size() > paginasMaximo || titulo.toString().size() > tituloMaximo)
+        throw grandeDemais(arquivo);
     RelatorioGravado r;
-    r.titulo = raiz.value(QStringLiteral("titulo")).toString();
-    for (const QJsonValue &pv : raiz.value(QStringLiteral("paginas")).toArray()) {
+    r.titulo = titulo.toString();
+    r.paginas.reserve(paginas.size());
+    for (const QJsonValue &pv : paginas) {
         if (!pv.isArray())
             throw invalido(arquivo);
+        const QJsonArray trechos = pv.toArray();
+        if (trechos.size() > trechosPorPaginaMaximo)
+            throw grandeDemais(arquivo);
         Pagina p;
-        for (const QJsonValue &tv : pv.toArray()) {
+        p.trechos.reserve(trechos.size());
+        qsizetype caracteres = 0;
+        for (const QJsonValue &tv : trechos) {
             const QJsonArray a = tv.toArray();
             if (a.size() != 6 || !a.at(5).isString())
                 throw invalido(arquivo);
-            const int alin = a.at(3).toInt(-1);
-            if (alin < 0 || alin > int(Alinhamento::Centro))
+            const auto linha = inteiro(a.at(0), 1, linhaMaxima);
+            const auto coluna = inteiro(a.at(1), -colunaMaxima, colunaMaxima);
+            const auto ancora = inteiro(a.at(2), -colunaMaxima, colunaMaxima);
+            const auto alin = inteiro(a.at(3), 0, int(Alinhamento::Centro));
+            const auto fonte = inteiro(a.at(4), 0, int(fontesConhecidas));
+            if (!linha || !coluna || !ancora || !alin || !fonte)
                 throw invalido(arquivo);
-            p.trechos.append(Trecho{a.at(0).toInt(), a.at(1).toInt(), a.at(5).toString(),
-                                    Fonte(a.at(4).toInteger()), Alinhamento(alin), a.at(2).toInt()});
+            QString texto = a.at(5).toString();
+            caracteres += texto.size();
+            if (texto.size() > textoMaximo || caracteres > caracteresPorPaginaMaximo)
+                throw grandeDemais(arquivo);
+            p.trechos.append(
+                Trecho{*linha, *coluna, std::move(texto), Fonte(*fonte), Alinhamento(*alin), *ancora});
         }
         r.paginas.append(std::move(p));
     }

@@ -44,6 +44,8 @@ struct Trecho {
 
 struct Pagina {
     QVector<Trecho> trechos;
+
+    bool operator==(const Pagina &) const = default;
 };
 
 enum class Acentuacao { Normal, Transliterate, SemAcento };

@@ -292,6 +292,28 @@ TEST_F(FaltasTest, ShortfallAcrossPendingOrdersAndItsCsv)
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
 
+// Descriptions a spreadsheet would run stay text; the figures stay numbers, negative ones too.
+TEST(FaltasCsv, DescriptionsNeverRunAsFormulasAndFiguresStayNumbers)
+{
+    const QVector<Faltas::Produto> produtos{{1, "=1+1", -2.5, 4, 4, 1},
+                                            {2, "=HYPERLINK(\"http://x\";\"y\")", 0, 1, 1, 1},
+                                            {3, "-3 PARAFUSOS", -1, 0.5, 0.5, 2},
+                                            {4, "@SOMA", 1, 2, 1, 1}};
+    const QStringList lines = QString::fromUtf8(faltasCsv(produtos).mid(3)).split("\r\n");
+    EXPECT_EQ(lines, (QStringList{"CÓDIGO;DESCRIÇÃO;ESTOQUE;PEDIDO;FALTA;PEDIDOS", "1;'=1+1;-2,5;4;4;1",
+                                  "2;\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\";0;1;1;1",
+                                  "3;'-3 PARAFUSOS;-1;0,5;0,5;2", "4;'@SOMA;1;2;1;1", ""}));
+}
+
+TEST(RupturasCsv, NamesNeverRunAsFormulasAndFiguresStayNumbers)
+{
+    const QVector<Rupturas::Linha> linhas{{"7", "=1+1", -2, -10.5, 1}, {"+8", "@CLIENTE", 3, 4.25, 2}};
+    const QStringList lines =
+        QString::fromUtf8(rupturasCsv(linhas, Rupturas::Agrupamento::Cliente).mid(3)).split("\r\n");
+    EXPECT_EQ(lines, (QStringList{"CÓDIGO;CLIENTE;QUANTIDADE;VALOR;CORTES", "7;'=1+1;-2;-10,5;1",
+                                  "'+8;'@CLIENTE;3;4,25;2", ""}));
+}
+
 // F9 in the list, Enter on a product, Enter on one of its orders: that order
 // opens in the editor, also when the filter hid it from the list; once the
 // editor closes, the view is back on the same product.

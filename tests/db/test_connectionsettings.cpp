@@ -1,11 +1,14 @@
 #include "core/errors.h"
 #include "db/connectionsettings.h"
+#include "db/statementlog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace ravelo;
 
@@ -144,6 +147,85 @@ TEST(AppSettings, TimeOutsTakeWholePositiveSecondsElseTheDefaults)
         EXPECT_EQ(s.writeTimeout, c.write) << c.ini;
         EXPECT_EQ(s.lockWaitTimeout, c.lockWait) << c.ini;
     }
+}
+
+TEST(AppSettings, YesOrNoAsPeopleWriteItAndAnythingElseRefusedNamingTheKey)
+{
+    struct Case {
+        const char *value;
+        int expected; // 1 on, 0 off, -1 refused
+    } cases[] = {
+        {"true", 1}, {"Yes", 1}, {"SIM", 1}, {"1", 1}, {"false", 0},   {"no", 0}, {"NO", 0},  {"não", 0},
+        {"NÃO", 0},  {"nao", 0}, {"0", 0},   {"", 0},  {"talvez", -1}, {"2", -1}, {"on", -1}, {"yes, no", -1},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString ini = dir.path() + QStringLiteral("/ravelo%1.ini").arg(++n);
+        writeFile(ini, QByteArray("[log]\nstatements=") + c.value + "\n");
+        try {
+            const bool on = loadAppSettings(ini).logStatements;
+            EXPECT_EQ(int(on), c.expected) << c.value;
+        } catch (const RaveloError &e) {
+            EXPECT_EQ(c.expected, -1) << c.value;
+            EXPECT_TRUE(e.message().contains("log/statements")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("Valor inválido")) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(AppSettings, ReadTimeOutThatEndsBeforeTheLockWaitIsRefused)
+{
+    struct Case {
+        const char *ini;
+        bool refused;
+    } cases[] = {
+        {"read_timeout=11\nlock_wait_timeout=10\n", false},
+        {"read_timeout=10\nlock_wait_timeout=10\n", true},
+        {"read_timeout=5\n", true},       // below the default lock wait
+        {"lock_wait_timeout=90\n", true}, // above the default read time-out
+        {"read_timeout=abc\nlock_wait_timeout=120\n", true},
+    };
+    // One file per case: QSettings may keep a file it read in the same second.
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString ini = dir.path() + QStringLiteral("/ravelo%1.ini").arg(++n);
+        writeFile(ini, QByteArray("[database]\n") + c.ini);
+        try {
+            loadAppSettings(ini);
+            EXPECT_FALSE(c.refused) << c.ini;
+        } catch (const RaveloError &e) {
+            EXPECT_TRUE(c.refused) << c.ini;
+            EXPECT_TRUE(e.message().contains("read_timeout") && e.message().contains("lock_wait_timeout"))
+                << e.message().toStdString();
+        }
+    }
+}
+
+// The statement log is for the owner only, also when the file was there before.
+TEST(StatementLogFile, IsReadableByItsOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString nova = dir.path() + "/nova.log", velha = dir.path() + "/velha.log";
+    writeFile(velha, "antes\n");
+    ASSERT_TRUE(QFile::setPermissions(velha, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const mode_t umaskAntes = ::umask(022);
+    for (const QString &path : {nova, velha}) {
+        StatementLog::setEnabled(true);
+        StatementLog::setFile(path);
+        StatementLog::record("SELECT 1");
+        StatementLog::setFile(QString());
+        StatementLog::setEnabled(false);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().endsWith("SELECT 1\n;\n"));
+    }
+    ::umask(umaskAntes);
 }
 
 } // namespace

@@ -412,7 +412,7 @@ void TfrmVisualizador::enviarEmail(const QString &destinatario)
 bool TfrmVisualizador::procurar(const QString &termo)
 {
     const QString alvo = semAcento(termo.trimmed()).toCaseFolded();
-    if (alvo.isEmpty())
+    if (alvo.isEmpty() || m_paginas.isEmpty())
         return false;
     if (alvo != m_termo) {
         m_termo = alvo;
