@@ -279,8 +279,9 @@ void Connection::checkReady(const QString &host)
 {
     // Only a cluster node can be up and still refuse statements.
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'")) || !q.next() ||
-        q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0)
+    m_cluster = q.exec(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'")) && q.next() &&
+                q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    if (!m_cluster)
         return;
     if (q.exec(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'")) && q.next() &&
         q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0)

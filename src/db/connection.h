@@ -76,6 +76,10 @@ public:
     void commit();
     void rollback(); // never raises
     bool inTransaction() const { return m_inTransaction; }
+    // A cluster node (Galera): a transaction aborted by a replicated write in
+    // the middle of a multi-statement text lets the statements after it run
+    // outside it, so statements go to such a node one at a time.
+    bool cluster() const { return m_cluster; }
 
 private:
     void open();
@@ -98,6 +102,7 @@ private:
     int m_checkAfterIdleMs = 1000;
     int m_reconnects = 0;
     bool m_inTransaction = false;
+    bool m_cluster = false;
     bool m_lost = false;
 };
 

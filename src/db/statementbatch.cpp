@@ -42,7 +42,7 @@ void StatementBatch::run()
         while (next < entries.size()) {
             const Entry &e = entries.at(next);
             const QByteArray sent = Query::compose(my, e.text, e.params);
-            if (next > first && packet.size() + sent.size() + 2 > m_maxBytes)
+            if (next > first && (m_conn.cluster() || packet.size() + sent.size() + 2 > m_maxBytes))
                 break;
             if (next > first)
                 packet += "\n;"; // the line break ends a trailing comment
