@@ -244,6 +244,9 @@ void TvuzOduver::buildUi()
     m_grid->setModel(m_filtro);
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
+    // Every state code fits in this font, "MG" as well as "SP".
+    m_grid->setColumnWidth(8, std::max(columns.at(8).width,
+                                       m_grid->fontMetrics().horizontalAdvance(QStringLiteral("MW")) + 14));
     // Room for the bold title and, beside it, the sort arrow.
     QFont titulo = m_grid->horizontalHeader()->font();
     titulo.setBold(true);
