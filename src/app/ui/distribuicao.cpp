@@ -5,6 +5,7 @@
 #include "core/numbertext.h"
 #include "db/query.h"
 #include "login/session.h"
+#include "ui/grade.h"
 #include "ui/qtdialogs.h"
 
 #include <QApplication>
@@ -23,37 +24,6 @@
 namespace ravelo {
 
 namespace {
-QTableWidget *novaGrade(const QStringList &titulos, QWidget *parent)
-{
-    auto *grid = new QTableWidget(0, int(titulos.size()), parent);
-    grid->setHorizontalHeaderLabels(titulos);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setTabKeyNavigation(false);
-    grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->setAlternatingRowColors(true);
-    return grid;
-}
-
-QTableWidgetItem *celula(const QString &text, bool numero)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(numero ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    return item;
-}
-
-QString num(double v)
-{
-    return floatToStr(static_cast<Extended>(v));
-}
-
-QString valor(double v)
-{
-    return formatFloat(v, QStringLiteral("##,##0.00"));
-}
-
 const QColor corteCor(255, 230, 230);
 const QColor inteiroCor(223, 245, 223);
 } // namespace
@@ -186,7 +156,7 @@ void FrmDistribuicao::recalcular()
             .arg(m_proposta.incluidos)
             .arg(m_pedidos.size())
             .arg(m_proposta.atendidosPorInteiro)
-            .arg(valor(m_proposta.valorCortado)));
+            .arg(textoValor(m_proposta.valorCortado)));
     m_btnGravar->setEnabled(!gravou() && m_proposta.incluidos > 0);
 }
 
@@ -207,7 +177,7 @@ void FrmDistribuicao::mostrarPedidos()
         m_pedidosGrid->setItem(r, 3, celula(QString::number(p.itens.size()), true));
         m_pedidosGrid->setItem(r, 4,
                                celula(pp.incluido ? QString::number(pp.itensCortados) : QString(), true));
-        m_pedidosGrid->setItem(r, 5, celula(pp.incluido ? valor(pp.valorCortado) : QString(), true));
+        m_pedidosGrid->setItem(r, 5, celula(pp.incluido ? textoValor(pp.valorCortado) : QString(), true));
         m_pedidosGrid->setItem(r, 6,
                                celula(pp.incluido
                                           ? (pp.atendeTudo() ? QStringLiteral("Sim") : QStringLiteral("Não"))
@@ -237,10 +207,10 @@ void FrmDistribuicao::mostrarItens()
         const double corte = i.qt - qt.at(k);
         m_itensGrid->setItem(k, 0, celula(QString::number(i.codprod), true));
         m_itensGrid->setItem(k, 1, celula(i.descricao, false));
-        m_itensGrid->setItem(k, 2, celula(num(i.qt), true));
-        m_itensGrid->setItem(k, 3, celula(num(qt.at(k)), true));
-        m_itensGrid->setItem(k, 4, celula(corte > 0 ? num(corte) : QString(), true));
-        m_itensGrid->setItem(k, 5, celula(corte > 0 ? valor(corte * i.punit) : QString(), true));
+        m_itensGrid->setItem(k, 2, celula(textoQuantidade(i.qt), true));
+        m_itensGrid->setItem(k, 3, celula(textoQuantidade(qt.at(k)), true));
+        m_itensGrid->setItem(k, 4, celula(corte > 0 ? textoQuantidade(corte) : QString(), true));
+        m_itensGrid->setItem(k, 5, celula(corte > 0 ? textoValor(corte * i.punit) : QString(), true));
         if (corte > 0)
             for (int c = 0; c < m_itensGrid->columnCount(); ++c)
                 m_itensGrid->item(k, c)->setBackground(corteCor);
@@ -254,10 +224,10 @@ void FrmDistribuicao::mostrarProdutos()
         const estoque::PropostaProduto &p = m_proposta.produtos.at(r);
         m_produtosGrid->setItem(r, 0, celula(QString::number(p.codprod), true));
         m_produtosGrid->setItem(r, 1, celula(p.descricao, false));
-        m_produtosGrid->setItem(r, 2, celula(num(p.estoque), true));
-        m_produtosGrid->setItem(r, 3, celula(num(p.pedida), true));
-        m_produtosGrid->setItem(r, 4, celula(num(p.atendida), true));
-        m_produtosGrid->setItem(r, 5, celula(num(p.resta()), true));
+        m_produtosGrid->setItem(r, 2, celula(textoQuantidade(p.estoque), true));
+        m_produtosGrid->setItem(r, 3, celula(textoQuantidade(p.pedida), true));
+        m_produtosGrid->setItem(r, 4, celula(textoQuantidade(p.atendida), true));
+        m_produtosGrid->setItem(r, 5, celula(textoQuantidade(p.resta()), true));
         if (p.falta() > 0)
             for (int c = 0; c < m_produtosGrid->columnCount(); ++c)
                 m_produtosGrid->item(r, c)->setBackground(corteCor);
@@ -290,7 +260,7 @@ void FrmDistribuicao::btnGravarClick()
         return;
     if (!dialogs().question(QStringLiteral("Gravar o corte de %1 pedido(s), um a um?\rValor cortado: %2.")
                                 .arg(m_proposta.incluidos)
-                                .arg(valor(m_proposta.valorCortado)),
+                                .arg(textoValor(m_proposta.valorCortado)),
                             QStringLiteral("Atenção")))
         return;
 

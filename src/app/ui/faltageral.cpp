@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/numbertext.h"
-#include "ui/copiargrade.h"
+#include "ui/grade.h"
 #include "ui/qtdialogs.h"
 
 #include <QDateTime>
@@ -23,32 +23,6 @@
 namespace ravelo {
 
 namespace {
-QTableWidget *novaGrade(const QStringList &titulos, QWidget *parent)
-{
-    auto *grid = new QTableWidget(0, int(titulos.size()), parent);
-    grid->setHorizontalHeaderLabels(titulos);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setTabKeyNavigation(false);
-    grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->setAlternatingRowColors(true);
-    copiarPeloMenu(grid);
-    return grid;
-}
-
-QTableWidgetItem *celula(const QString &text, bool numero)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(numero ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    return item;
-}
-
-QString num(double v)
-{
-    return floatToStr(static_cast<Extended>(v));
-}
 } // namespace
 
 FrmFaltaGeral::FrmFaltaGeral(Connection &conn, QWidget *parent) : QDialog(parent), m_faltas(conn)
@@ -149,9 +123,9 @@ void FrmFaltaGeral::carregar()
         const Faltas::Produto &p = m_produtos.at(r);
         m_produtosGrid->setItem(r, 0, celula(QString::number(p.codprod), true));
         m_produtosGrid->setItem(r, 1, celula(p.descricao, false));
-        m_produtosGrid->setItem(r, 2, celula(num(p.estoque), true));
-        m_produtosGrid->setItem(r, 3, celula(num(p.pedida), true));
-        m_produtosGrid->setItem(r, 4, celula(num(p.falta), true));
+        m_produtosGrid->setItem(r, 2, celula(textoQuantidade(p.estoque), true));
+        m_produtosGrid->setItem(r, 3, celula(textoQuantidade(p.pedida), true));
+        m_produtosGrid->setItem(r, 4, celula(textoQuantidade(p.falta), true));
         m_produtosGrid->setItem(r, 5, celula(QString::number(p.pedidos), true));
     }
     m_resumo->setText(
@@ -174,7 +148,7 @@ void FrmFaltaGeral::mostrarPedidos()
     for (int r = 0; r < pedidos.size(); ++r) {
         m_pedidosGrid->setItem(r, 0, celula(QString::number(pedidos.at(r).numped), true));
         m_pedidosGrid->setItem(r, 1, celula(pedidos.at(r).cliente, false));
-        m_pedidosGrid->setItem(r, 2, celula(num(pedidos.at(r).qt), true));
+        m_pedidosGrid->setItem(r, 2, celula(textoQuantidade(pedidos.at(r).qt), true));
     }
 }
 
@@ -227,25 +201,15 @@ QString FrmFaltaGeral::htmlRelatorio() const
             QStringLiteral("<tr><td align='right'>%1</td><td>%2</td><td align='right'>%3</td>"
                            "<td align='right'>%4</td><td align='right'>%5</td><td align='right'>%6</td></tr>")
                 .arg(p.codprod)
-                .arg(p.descricao.toHtmlEscaped(), num(p.estoque), num(p.pedida), num(p.falta))
+                .arg(p.descricao.toHtmlEscaped(), textoQuantidade(p.estoque), textoQuantidade(p.pedida),
+                     textoQuantidade(p.falta))
                 .arg(p.pedidos);
     return html + QStringLiteral("</table>");
 }
 
 void FrmFaltaGeral::exportarPdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Faltas em todos os pedidos pendentes"));
-    // Laid out on the writer's own page: the document scales to its resolution.
-    QTextDocument doc;
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(9);
-    doc.setDefaultFont(f);
-    doc.setHtml(htmlRelatorio());
-    doc.print(&writer);
+    htmlParaPdf(htmlRelatorio(), QStringLiteral("Faltas em todos os pedidos pendentes"), path);
 }
 
 } // namespace ravelo

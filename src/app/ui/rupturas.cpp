@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/formatfloat.h"
 #include "core/numbertext.h"
+#include "ui/grade.h"
 #include "ui/qtdialogs.h"
 
 #include <QComboBox>
@@ -25,23 +26,6 @@
 namespace ravelo {
 
 namespace {
-QTableWidgetItem *celula(const QString &text, bool numero)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(numero ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    return item;
-}
-
-QString num(double v)
-{
-    return floatToStr(static_cast<Extended>(v));
-}
-
-QString valor(double v)
-{
-    return formatFloat(v, QStringLiteral("##,##0.00"));
-}
-
 QStringList titulos(Rupturas::Agrupamento por)
 {
     if (por == Rupturas::Agrupamento::Dia)
@@ -90,15 +74,8 @@ FrmRupturas::FrmRupturas(Connection &conn, QWidget *parent) : QDialog(parent), m
     for (QPushButton *b : {btnPesquisar, btnCsv, btnPdf, btnFechar})
         b->setAutoDefault(false);
 
-    m_grid = new QTableWidget(this);
+    m_grid = novaGrade({}, this); // its columns follow the grouping
     m_grid->setObjectName(QStringLiteral("gridRupturas"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setTabKeyNavigation(false);
-    m_grid->verticalHeader()->setVisible(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->setAlternatingRowColors(true);
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("total"));
 
@@ -183,8 +160,8 @@ void FrmRupturas::carregar()
         m_grid->setItem(r, c++, celula(l.chave, !dia));
         if (!dia)
             m_grid->setItem(r, c++, celula(l.descricao, false));
-        m_grid->setItem(r, c++, celula(num(l.quantidade), true));
-        m_grid->setItem(r, c++, celula(valor(l.valor), true));
+        m_grid->setItem(r, c++, celula(textoQuantidade(l.quantidade), true));
+        m_grid->setItem(r, c++, celula(textoValor(l.valor), true));
         m_grid->setItem(r, c++, celula(QString::number(l.cortes), true));
         quantidade += l.quantidade;
         total += l.valor;
@@ -196,7 +173,7 @@ void FrmRupturas::carregar()
                          ? QStringLiteral("Nenhum corte registrado no período.")
                          : QStringLiteral("%1 linha(s); quantidade cortada %2; valor perdido %3.")
                                .arg(m_linhas.size())
-                               .arg(num(quantidade), valor(total)));
+                               .arg(textoQuantidade(quantidade), textoValor(total)));
     if (!m_linhas.isEmpty())
         m_grid->selectRow(0);
 }
@@ -230,7 +207,7 @@ QString FrmRupturas::htmlRelatorio() const
             html += QStringLiteral("<td>%1</td>").arg(l.descricao.toHtmlEscaped());
         html +=
             QStringLiteral("<td align='right'>%1</td><td align='right'>%2</td><td align='right'>%3</td></tr>")
-                .arg(num(l.quantidade), valor(l.valor))
+                .arg(textoQuantidade(l.quantidade), textoValor(l.valor))
                 .arg(l.cortes);
     }
     return html + QStringLiteral("</table><p>") + m_total->text().toHtmlEscaped() + QStringLiteral("</p>");
@@ -238,17 +215,7 @@ QString FrmRupturas::htmlRelatorio() const
 
 void FrmRupturas::exportarPdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Rupturas"));
-    QTextDocument doc;
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(9);
-    doc.setDefaultFont(f);
-    doc.setHtml(htmlRelatorio());
-    doc.print(&writer);
+    htmlParaPdf(htmlRelatorio(), QStringLiteral("Rupturas"), path);
 }
 
 } // namespace ravelo
