@@ -8,6 +8,7 @@
 // statement alone with the lookups before every item. scripts/bench.sh runs it.
 #include "app/pedidospendentes.h"
 #include "app/querytablemodel.h"
+#include "benchdb.h"
 #include "core/formatsettings.h"
 #include "db/connection.h"
 #include "db/query.h"
@@ -32,6 +33,9 @@
 #include <map>
 
 using namespace ravelo;
+using ravelo::bench::copiaTabelas;
+using ravelo::bench::marcaCorte;
+using ravelo::bench::tabelasBase;
 
 namespace {
 
@@ -134,42 +138,6 @@ void criaModelo(Connection &admin)
                                "SELECT %1, 1, 1, seq, 5, 12.5, 62.5 FROM seq_1_to_%2")
                     .arg(pedidoDoCorte(itens))
                     .arg(itens));
-}
-
-QStringList tabelas(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    q.exec("SELECT table_name FROM information_schema.tables WHERE table_schema = '" + kModelo +
-           "' AND table_type = 'BASE TABLE' ORDER BY table_name");
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-// The work copy made equal to the model again, auto-increment counters included.
-void copiaNova(QSqlDatabase db, const QStringList &nomes)
-{
-    for (const QString &t : nomes) {
-        run(db, "TRUNCATE TABLE " + kBase + "." + t);
-        run(db, "INSERT INTO " + kBase + "." + t + " SELECT * FROM " + kModelo + "." + t);
-    }
-}
-
-// What the save leaves: the touched tables, the cut's time of day left out.
-QString marca(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    q.exec("CHECKSUM TABLE " + kBase + ".pedido, " + kBase + ".pedidoitens, " + kBase + ".cadprod");
-    QString out;
-    while (q.next())
-        out += q.value(1).toString() + ' ';
-    out += scalar(db,
-                  "SELECT CONCAT(COUNT(*), ':', COALESCE(BIT_XOR(CRC32(CONCAT_WS('|', codruptura, CodFilial, "
-                  "CodProd, CodCli, Qt, Data, CodUsur, Usuario, NumPed, VLUNIT))), 0)) FROM " +
-                      kBase + ".ruptura")
-               .toString();
-    return out;
 }
 
 struct Saida {
@@ -348,10 +316,10 @@ int main(int argc, char **argv)
     QSqlDatabase adb = admin.database();
     run(adb, "DROP DATABASE IF EXISTS " + kBase);
     run(adb, "CREATE DATABASE " + kBase + " CHARACTER SET utf8mb4");
-    const QStringList nomes = tabelas(adb);
+    const QStringList nomes = tabelasBase(adb, kModelo);
     for (const QString &t : nomes)
         run(adb, "CREATE TABLE " + kBase + "." + t + " LIKE " + kModelo + "." + t);
-    copiaNova(adb, nomes);
+    copiaTabelas(adb, kBase, kModelo, nomes);
 
     Connection conn(settings(kBase));
     bool iguais = true;
@@ -369,9 +337,9 @@ int main(int argc, char **argv)
     for (int itens : kCortes) {
         Corte c;
         c.itens = itens;
-        copiaNova(adb, nomes);
+        copiaTabelas(adb, kBase, kModelo, nomes);
         const QList<QByteArray> sts = capturaSave(conn, adb, pedidoDoCorte(itens));
-        c.referencia = marca(adb);
+        c.referencia = marcaCorte(adb, kBase);
         const QList<QByteArray> ingenua = sequenciaIngenua(sts, adb);
         c.atual = junta(sts);
         c.ingenua = junta(ingenua);
@@ -390,7 +358,7 @@ int main(int argc, char **argv)
         std::printf("repetition %d of %d\n", rep + 1, reps);
         std::fflush(stdout);
         for (Corte &c : cortes) {
-            copiaNova(adb, nomes);
+            copiaTabelas(adb, kBase, kModelo, nomes);
             const QVector<ItemRow> rows = carrega(conn, pedidoDoCorte(c.itens));
             Query qryEu(conn);
             ProcessaCorte corte(qryEu);
@@ -400,18 +368,18 @@ int main(int argc, char **argv)
                            QStringLiteral("1"));
             c.ravelo.v << now() - t0;
             c.cpu.v << cpuMs() - c0;
-            iguais = iguais && marca(adb) == c.referencia;
+            iguais = iguais && marcaCorte(adb, kBase) == c.referencia;
 
-            copiaNova(adb, nomes);
+            copiaTabelas(adb, kBase, kModelo, nomes);
             c.piso.v << piso(floor, "replay", c.atual).ms;
-            iguais = iguais && marca(adb) == c.referencia;
+            iguais = iguais && marcaCorte(adb, kBase) == c.referencia;
 
-            copiaNova(adb, nomes);
+            copiaTabelas(adb, kBase, kModelo, nomes);
             c.pisoIngenuo.v << piso(floor, "replay", c.ingenua).ms;
-            iguais = iguais && marca(adb) == c.referencia;
+            iguais = iguais && marcaCorte(adb, kBase) == c.referencia;
         }
 
-        copiaNova(adb, nomes); // every order pending again
+        copiaTabelas(adb, kBase, kModelo, nomes); // every order pending again
         {
             Query qryLista(conn);
             double t0 = now();

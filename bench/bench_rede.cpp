@@ -6,6 +6,7 @@
 // same tables at both delays. scripts/bench.sh runs it.
 #include "app/faltas.h"
 #include "app/pedidospendentes.h"
+#include "benchdb.h"
 #include "core/formatsettings.h"
 #include "db/connection.h"
 #include "db/query.h"
@@ -33,6 +34,9 @@
 #include <memory>
 
 using namespace ravelo;
+using ravelo::bench::copiaTabelas;
+using ravelo::bench::marcaCorte;
+using ravelo::bench::tabelasBase;
 
 namespace {
 
@@ -110,40 +114,14 @@ void criaModelo(Connection &admin)
                     .arg(itens));
 }
 
-QStringList tabelas(QSqlDatabase db)
+// The tables a save writes, of those the model has.
+QStringList salvos(const QStringList &nomes)
 {
-    QSqlQuery q(db);
-    q.exec("SELECT table_name FROM information_schema.tables WHERE table_schema = '" + kModelo +
-           "' AND table_type = 'BASE TABLE' ORDER BY table_name");
     QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
+    for (const char *t : {"pedido", "pedidoitens", "cadprod", "ruptura"})
+        if (nomes.contains(QLatin1String(t)))
+            out << QLatin1String(t);
     return out;
-}
-
-void copiaNova(QSqlDatabase db, const QStringList &nomes)
-{
-    for (const QString &t : {QStringLiteral("pedido"), QStringLiteral("pedidoitens"),
-                             QStringLiteral("cadprod"), QStringLiteral("ruptura")}) {
-        if (!nomes.contains(t))
-            continue;
-        run(db, "TRUNCATE TABLE " + kBase + "." + t);
-        run(db, "INSERT INTO " + kBase + "." + t + " SELECT * FROM " + kModelo + "." + t);
-    }
-}
-
-QString marca(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    q.exec("CHECKSUM TABLE " + kBase + ".pedido, " + kBase + ".pedidoitens, " + kBase + ".cadprod");
-    QString out;
-    while (q.next())
-        out += q.value(1).toString() + ' ';
-    q.exec("SELECT CONCAT(COUNT(*), ':', COALESCE(BIT_XOR(CRC32(CONCAT_WS('|', codruptura, CodFilial, "
-           "CodProd, CodCli, Qt, Data, CodUsur, Usuario, NumPed, VLUNIT))), 0)) FROM " +
-           kBase + ".ruptura");
-    q.next();
-    return out + q.value(0).toString();
 }
 
 double now()
@@ -250,7 +228,7 @@ int main(int argc, char **argv)
     QSqlDatabase adb = admin.database();
     run(adb, "DROP DATABASE IF EXISTS " + kBase);
     run(adb, "CREATE DATABASE " + kBase + " CHARACTER SET utf8mb4");
-    const QStringList nomes = tabelas(adb);
+    const QStringList nomes = tabelasBase(adb, kModelo);
     for (const QString &t : nomes) {
         run(adb, "CREATE TABLE " + kBase + "." + t + " LIKE " + kModelo + "." + t);
         run(adb, "INSERT INTO " + kBase + "." + t + " SELECT * FROM " + kModelo + "." + t);
@@ -333,7 +311,7 @@ int main(int argc, char **argv)
                                                             QStringLiteral("7"));
                           },
                           [&, rows, itens] {
-                              copiaNova(adb, nomes);
+                              copiaTabelas(adb, kBase, kModelo, salvos(nomes));
                               Query q(conn);
                               q.setSQL(itensDoPedido(QString::number(pedidoDoCorte(itens))));
                               q.open();
@@ -378,7 +356,7 @@ int main(int argc, char **argv)
         if (a.textos.size() > 0 && a.textos.last().startsWith("SET GLOBAL general_log"))
             a.textos.removeLast();
         if (a.grava)
-            a.referencia = marca(adb);
+            a.referencia = marcaCorte(adb, kBase);
     }
     run(adb, "TRUNCATE TABLE mysql.general_log");
 
@@ -403,13 +381,13 @@ int main(int argc, char **argv)
                 QThread::msleep(50 + 4 * atrasos[d]);
                 m.idas = link.roundTrips();
                 if (a.grava)
-                    a.iguais = a.iguais && marca(adb) == a.referencia;
+                    a.iguais = a.iguais && marcaCorte(adb, kBase) == a.referencia;
             }
             if (a.prepara)
                 a.prepara();
             m.piso = piso(floor, link, a.textos, a.conexaoPropria, conexao.idas);
             if (a.grava)
-                a.iguais = a.iguais && marca(adb) == a.referencia;
+                a.iguais = a.iguais && marcaCorte(adb, kBase) == a.referencia;
         }
     }
 

@@ -41,4 +41,48 @@ BenchDatabase::~BenchDatabase()
     run(*m_conn, "DROP DATABASE " + m_name);
 }
 
+namespace {
+void executa(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+}
+} // namespace
+
+QStringList tabelasBase(QSqlDatabase db, const QString &schema)
+{
+    QSqlQuery q(db);
+    q.exec("SELECT table_name FROM information_schema.tables WHERE table_schema = '" + schema +
+           "' AND table_type = 'BASE TABLE' ORDER BY table_name");
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void copiaTabelas(QSqlDatabase db, const QString &destino, const QString &origem, const QStringList &nomes)
+{
+    for (const QString &t : nomes) {
+        executa(db, "TRUNCATE TABLE " + destino + "." + t);
+        executa(db, "INSERT INTO " + destino + "." + t + " SELECT * FROM " + origem + "." + t);
+    }
+}
+
+QString marcaCorte(QSqlDatabase db, const QString &schema)
+{
+    QSqlQuery q(db);
+    q.exec("CHECKSUM TABLE " + schema + ".pedido, " + schema + ".pedidoitens, " + schema + ".cadprod");
+    QString out;
+    while (q.next())
+        out += q.value(1).toString() + ' ';
+    q.exec("SELECT CONCAT(COUNT(*), ':', COALESCE(BIT_XOR(CRC32(CONCAT_WS('|', codruptura, CodFilial, "
+           "CodProd, CodCli, Qt, Data, CodUsur, Usuario, NumPed, VLUNIT))), 0)) FROM " +
+           schema + ".ruptura");
+    q.next();
+    return out + q.value(0).toString();
+}
+
 } // namespace ravelo::bench

@@ -3,7 +3,9 @@
 #include "db/connection.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,6 +26,17 @@ private:
     QString m_name;
     std::unique_ptr<Connection> m_conn;
 };
+
+// The base tables of a schema, by name.
+QStringList tabelasBase(QSqlDatabase db, const QString &schema);
+
+// The tables `nomes` of `destino` made equal to those of `origem`,
+// auto-increment counters included.
+void copiaTabelas(QSqlDatabase db, const QString &destino, const QString &origem, const QStringList &nomes);
+
+// What a save leaves in `schema`: checksums of orders, items and stock, and
+// of ruptura without the cut's time of day.
+QString marcaCorte(QSqlDatabase db, const QString &schema);
 
 template <typename F> double millis(F &&f)
 {
