@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
+#ifndef _WIN32
 #include <QNetworkInformation>
+#endif
 
 namespace ravelo::platform {
 
@@ -117,12 +119,15 @@ void MapearUnidadeRede(const AppSettings &settings)
 
 bool DetectarInternet()
 {
+#ifndef _WIN32
+    // Windows answers through the system call below; Qt's network module is not shipped there.
     if (QNetworkInformation::loadDefaultBackend()) {
         const auto reach = QNetworkInformation::instance()->reachability();
         if (reach != QNetworkInformation::Reachability::Unknown)
             return reach == QNetworkInformation::Reachability::Site ||
                    reach == QNetworkInformation::Reachability::Online;
     }
+#endif
     return platform::DetectarInternet();
 }
 

@@ -335,7 +335,9 @@ std::string printRaw(const std::wstring &printer, const std::wstring &title, con
             written != static_cast<DWORD>(data.size()))
             erro = failure();
         EndPagePrinter(h);
-        EndDocPrinter(h);
+        // The spooler hands the job on here; a job it could not hand on is not printed.
+        if (!EndDocPrinter(h) && erro.empty())
+            erro = failure();
     }
     ClosePrinter(h);
     return erro;

@@ -10,7 +10,13 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <wininet.h>
+#include <winspool.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +139,69 @@ LinkFields readLink(const std::wstring &file)
         link->Release();
     CoUninitialize();
     return out;
+}
+
+// The printers come from the private CUPS server of scripts/with-test-cups.sh,
+// which Wine's spooler reads: Ravelo_Laser (the default) and EPSON_LX-300, each
+// job captured byte for byte as NAME-<n>.bin in RAVELO_TEST_PRINT_JOBS.
+const wchar_t kLaser[] = L"Ravelo_Laser";
+const wchar_t kDotMatrix[] = L"EPSON_LX-300";
+const wchar_t kMissingPrinter[] = L"Ravelo_Sem_Fila";
+
+struct PrinterEntry {
+    std::wstring name, port;
+};
+
+std::vector<PrinterEntry> localPrinters()
+{
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    std::vector<PrinterEntry> out;
+    if (needed == 0 || !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+        return out;
+    const auto *info = reinterpret_cast<const PRINTER_INFO_2W *>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        out.push_back({info[i].pPrinterName, info[i].pPortName ? info[i].pPortName : L""});
+    return out;
+}
+
+// Wine shows the Unix root as drive Z:.
+std::filesystem::path jobsFolder()
+{
+    const wchar_t *value = _wgetenv(L"RAVELO_TEST_PRINT_JOBS");
+    if (!value || !*value)
+        return {};
+    std::wstring path = std::wstring(L"Z:") + value;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+std::set<std::wstring> jobFiles(const std::filesystem::path &folder)
+{
+    std::set<std::wstring> out;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == L".bin")
+            out.insert(entry.path().filename().wstring());
+    return out;
+}
+
+// CUPS sends the job on by itself after the spooler hands it over.
+std::wstring waitForNewJob(const std::filesystem::path &folder, const std::set<std::wstring> &seen)
+{
+    for (int i = 0; i < 200; ++i) {
+        for (const std::wstring &name : jobFiles(folder))
+            if (!seen.count(name))
+                return name;
+        Sleep(100);
+    }
+    return {};
+}
+
+std::string readBytes(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -311,4 +380,67 @@ TEST(Internet, TheConnectedStateIsAnsweredWithoutRaising)
 {
     DWORD flags = 0;
     EXPECT_EQ(p::DetectarInternet(), InternetGetConnectedState(&flags, 0) != FALSE);
+}
+
+TEST(Printers, TheCupsQueuesAreWindowsPrintersWithTheirPortAndTheDefault)
+{
+    const std::vector<PrinterEntry> printers = localPrinters();
+    for (const wchar_t *name : {kLaser, kDotMatrix}) {
+        const auto it = std::find_if(printers.begin(), printers.end(),
+                                     [&](const PrinterEntry &e) { return e.name == name; });
+        ASSERT_TRUE(it != printers.end()) << "no printer from the test CUPS server; run scripts/test-win32.sh";
+        EXPECT_FALSE(it->port.empty());
+        EXPECT_EQ(p::printerPort(name), it->port);
+    }
+    EXPECT_EQ(p::printerPort(kMissingPrinter), L"");
+
+    wchar_t def[256] = {};
+    DWORD size = 256;
+    ASSERT_TRUE(GetDefaultPrinterW(def, &size));
+    EXPECT_STREQ(def, kLaser);
+}
+
+TEST(PrintRaw, BytesReachTheNamedQueueUnchangedAndAMissingPrinterSendsNothing)
+{
+    const std::filesystem::path folder = jobsFolder();
+    ASSERT_FALSE(folder.empty()) << "RAVELO_TEST_PRINT_JOBS is not set; run scripts/test-win32.sh";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder.string();
+    std::set<std::wstring> seen = jobFiles(folder);
+    const std::size_t already = seen.size();
+
+    const std::string reason = p::printRaw(kMissingPrinter, L"Ravelo", "x");
+    EXPECT_NE(reason.find(std::to_string(ERROR_INVALID_PRINTER_NAME)), std::string::npos) << reason;
+
+    // Printer control codes, a NUL among them, and code-page 850 accents.
+    const char codes[] = "\x1b@\x1bx\x00Ravelo \x87\xa0\r\n\x1b"
+                         "Enegrito\x1b"
+                         "F\r\n\x0c";
+    const std::string escP(codes, sizeof codes - 1);
+    // Every byte value, in a job of a few hundred kilobytes.
+    std::string everyByte(300000, '\0');
+    for (std::size_t i = 0; i < everyByte.size(); ++i)
+        everyByte[i] = static_cast<char>(i % 256);
+    struct Case {
+        const wchar_t *printer;
+        std::string data;
+    };
+    const Case cases[] = {{kDotMatrix, escP}, {kLaser, everyByte}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.printer).string());
+        ASSERT_EQ(p::printRaw(c.printer, L"Ravelo", c.data), "");
+        const std::wstring job = waitForNewJob(folder, seen);
+        ASSERT_FALSE(job.empty()) << "no job within 20 s";
+        seen.insert(job);
+        EXPECT_TRUE(job.starts_with(std::wstring(c.printer) + L"-")) << std::filesystem::path(job).string();
+        // The backend may still be writing the file when it appears.
+        std::string got = readBytes(folder / job);
+        for (int i = 0; i < 100 && got.size() < c.data.size(); ++i) {
+            Sleep(100);
+            got = readBytes(folder / job);
+        }
+        ASSERT_EQ(got.size(), c.data.size());
+        const auto diff = std::mismatch(got.begin(), got.end(), c.data.begin());
+        EXPECT_TRUE(diff.first == got.end()) << "bytes differ from offset " << (diff.first - got.begin());
+    }
+    EXPECT_EQ(jobFiles(folder).size(), already + std::size(cases)) << "a job the missing printer should not have sent";
 }

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Ravelo for Windows, built here: the Windows SDK from Debian's sources (once,
+# cached; scripts/winsdk.sh), ravelo.exe cross-built with warnings as errors,
+# the installer build-windows/Ravelo-VERSION-x64.msi, and then that installer
+# installed and walked under Wine (scripts/windows-check.sh).
+#   scripts/windows.sh             all of it
+#   scripts/windows.sh --no-run    stops at the installer
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+run=1
+[[ "${1:-}" == "--no-run" ]] && run=0
+
+"$root/scripts/setup.sh" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build \
+    wixl qt6-translations-l10n qt6-base-dev qt6-base-dev-tools
+sdk=$("$root/scripts/winsdk.sh" | tail -1)
+out="$root/build-windows"
+host_cmake=/usr/lib/x86_64-linux-gnu/cmake
+start=$SECONDS
+
+echo "== ravelo.exe"
+cmake -S "$root" -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELO_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$sdk" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" >/dev/null
+cmake --build "$out/program" -j"$(nproc)" --target ravelo
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/program/CMakeCache.txt")
+
+echo "== pasta do programa"
+stage="$out/stage"
+rm -rf "$stage"
+mkdir -p "$stage/plugins"/{platforms,styles,sqldrivers,printsupport} "$stage/translations"
+cp "$out/program/ravelo.exe" "$stage/"
+cp "$sdk/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
+cp "$sdk/plugins/styles/qwindowsvistastyle.dll" "$stage/plugins/styles/"
+cp "$sdk/plugins/sqldrivers/qsqlmysql.dll" "$stage/plugins/sqldrivers/"
+cp "$sdk/plugins/printsupport/windowsprintersupport.dll" "$stage/plugins/printsupport/"
+# Debian's Qt translations serve Windows as they are.
+cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$stage/translations/"
+cp "$root/ravelo.ini.example" "$stage/"
+printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$stage/qt.conf"
+
+# Every DLL the program and its plugins load, found by walking their imports;
+# what is not in the SDK or the compiler's runtime is Windows' own.
+dll_dirs=("$sdk/bin" "$sdk/lib/mariadb" /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
+declare -A seen=()
+queue=("$stage/ravelo.exe" "$stage"/plugins/*/*.dll)
+while ((${#queue[@]})); do
+    file=${queue[0]}
+    queue=("${queue[@]:1}")
+    while read -r dll; do
+        key=${dll,,}
+        [[ -n ${seen[$key]:-} ]] && continue
+        seen[$key]=1
+        for dir in "${dll_dirs[@]}"; do
+            if [[ -f "$dir/$dll" ]]; then
+                cp "$dir/$dll" "$stage/"
+                queue+=("$stage/$dll")
+                break
+            fi
+        done
+    done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+done
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/plugins/*/*.dll
+echo "   $(find "$stage" -type f | wc -l) arquivos, $(du -sh "$stage" | cut -f1)"
+
+echo "== instalador"
+msi="$out/Ravelo-$version-x64.msi"
+(cd "$out" && find stage -type f | LC_ALL=C sort |
+    wixl-heat -p stage/ --directory-ref INSTALLDIR --component-group RaveloFiles \
+        --var var.SourceDir --win64 >"$out/files.wxs")
+wixl -a x64 -D Version="$version" -D SourceDir="$stage" -D Win64=yes -o "$msi" \
+    "$root/packaging/windows/ravelo.wxs" "$out/files.wxs"
+echo "   $msi ($(du -h "$msi" | cut -f1)), em $((SECONDS - start)) s depois do SDK"
+
+if ((run)); then
+    "$root/scripts/build.sh" >/dev/null
+    "$root/scripts/windows-check.sh" "$msi" "$root/build/ravelo" "$out/telas"
+fi
