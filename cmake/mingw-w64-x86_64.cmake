@@ -4,7 +4,10 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# Libraries and headers come from mingw-w64 and, for the program, the Windows SDK
+# that scripts/winsdk.sh builds (-DRAVELO_WINSDK=FOLDER).
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${RAVELO_WINSDK})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RAVELO_WINSDK)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

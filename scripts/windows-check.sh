@@ -8,6 +8,7 @@
 # queue. Last, uninstalls and checks that nothing of the program is left.
 # Screenshots of each step go to SHOTS.
 #   windows-check.sh MSI LINUX_RAVELO SHOTS
+# RAVELO_WINCHECK_KEEP=1 leaves the prefix, the server and the display behind for a look.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 msi=$(realpath "${1:?installer}")
@@ -17,11 +18,19 @@ shots=$(realpath -m "${3:?screenshot folder}")
 source "$root/scripts/secrets.sh"
 
 "$root/scripts/setup.sh" wine wine64 xvfb xauth xdotool imagemagick mariadb-server mariadb-client \
-    fonts-wine cups libcups2 python3 >&2
+    fonts-wine fonts-liberation cups libcups2 python3 locales >&2
 # Wine's printers are the queues of the CUPS server it sees: a private one.
 if [[ -z ${RAVELO_TEST_PRINT_JOBS:-} ]]; then
     exec "$root/scripts/with-test-cups.sh" "$0" "$@"
 fi
+
+# The shops' Windows speaks Brazilian Portuguese; Wine takes its locale from the
+# Unix one, which must exist.
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then
+    localedef -i pt_BR -f UTF-8 pt_BR.UTF-8
+fi
+export LANG=pt_BR.UTF-8
+unset LC_ALL
 
 work=$(mktemp -d /tmp/ravelo-windows.XXXXXX)
 chmod 700 "$work"
@@ -34,6 +43,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+[[ -n ${RAVELO_WINCHECK_KEEP:-} ]] && trap - EXIT
 
 step() { echo "== $*"; }
 fail() { echo "FALHOU: $*" >&2; exit 1; }
@@ -162,9 +172,16 @@ walk() {
     wait_window "^Aten" 20 || { shot "$tag-0-falhou"; fail "$tag: a confirmação do corte não apareceu"; }
     sleep 0.5
     shot "$tag-5-confirmacao"
+    local question
+    question=$(xdotool search --onlyvisible --name "^Aten" | tail -1)
     keys_to "^Aten" Return
-    sleep 1
-    wait_window "^Aten" 30 || { shot "$tag-0-falhou"; fail "$tag: a resposta do corte não apareceu"; }
+    # The answer is another box with the same title: wait for one that is not the question.
+    local t=0
+    until xdotool search --onlyvisible --name "^Aten" 2>/dev/null | grep -qvx "$question"; do
+        ((t++ < 150)) || { shot "$tag-0-falhou"; fail "$tag: a resposta do corte não apareceu"; }
+        sleep 0.2
+    done
+    sleep 0.5
     shot "$tag-6-gravado"
     keys_to "^Aten" Return
     sleep 1
@@ -176,15 +193,21 @@ walk() {
 step "prefixo Wine novo"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# The reports' Courier New is Windows' own font; Wine draws it with a metric twin.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f >/dev/null 2>&1
+wineserver -w
 
 step "instalação silenciosa de $(basename "$msi")"
 wine msiexec /i "$msi" /qn /l*v "$work/install.log" || { iconv -f utf-16 -t utf-8 "$work/install.log" | tail -30 >&2; fail "a instalação falhou"; }
 wineserver -w
 installed="$WINEPREFIX/drive_c/Program Files/Ravelo"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Ravelo/Ravelo.lnk"
 [[ -f "$installed/ravelo.exe" ]] || fail "ravelo.exe não está em Program Files\\Ravelo"
 [[ -f "$installed/ravelo.ini.example" ]] || fail "ravelo.ini.example não foi instalado"
-[[ -f "$menu" ]] || fail "o atalho do menu Iniciar não foi criado"
+# Windows puts a per-machine shortcut in the common Start menu; Wine's installer
+# puts it in the user's. Either is the installer's shortcut.
+menu=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Ravelo/Ravelo.lnk' | head -1)
+[[ -n "$menu" ]] || fail "o atalho do menu Iniciar não foi criado"
+echo "   atalho: ${menu#"$WINEPREFIX/"}"
 echo "   $(find "$installed" -type f | wc -l) arquivos em Program Files\\Ravelo, atalho no menu Iniciar"
 
 step "caminho principal no ravelo.exe instalado"
@@ -198,7 +221,6 @@ load_demo
 mkdir -p "$work/linux"
 cp "$linux_exe" "$work/linux/ravelo"
 configure "$work/linux"
-case "${LANG:-C}" in C | C.* | POSIX) export LANG=pt_BR.UTF-8 ;; esac
 walk linux "$work/linux/ravelo"
 dump_cut >"$work/linux.sql"
 
@@ -208,7 +230,8 @@ if ! diff -u "$work/linux.sql" "$work/windows.sql" >"$work/diff"; then
     fail "o corte do ravelo.exe gravou linhas diferentes das do programa para Linux"
 fi
 load_demo
-if diff -q <(dump_cut) "$work/windows.sql" >/dev/null; then
+dump_cut >"$work/before.sql"
+if cmp -s "$work/before.sql" "$work/windows.sql"; then
     fail "o corte não gravou nada"
 fi
 echo "   pedido, itens, ruptura e estoque iguais aos do programa para Linux"

@@ -19,7 +19,7 @@ start=$SECONDS
 
 echo "== ravelo.exe"
 cmake -S "$root" -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELO_WERROR=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$sdk" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DRAVELO_WINSDK="$sdk" -DCMAKE_PREFIX_PATH="$sdk" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" >/dev/null
 cmake --build "$out/program" -j"$(nproc)" --target ravelo
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/program/CMakeCache.txt")
@@ -27,12 +27,11 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/program/CMakeCache.
 echo "== pasta do programa"
 stage="$out/stage"
 rm -rf "$stage"
-mkdir -p "$stage/plugins"/{platforms,styles,sqldrivers,printsupport} "$stage/translations"
+mkdir -p "$stage/plugins"/{platforms,styles,sqldrivers} "$stage/translations"
 cp "$out/program/ravelo.exe" "$stage/"
 cp "$sdk/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
 cp "$sdk/plugins/styles/qwindowsvistastyle.dll" "$stage/plugins/styles/"
 cp "$sdk/plugins/sqldrivers/qsqlmysql.dll" "$stage/plugins/sqldrivers/"
-cp "$sdk/plugins/printsupport/windowsprintersupport.dll" "$stage/plugins/printsupport/"
 # Debian's Qt translations serve Windows as they are.
 cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$stage/translations/"
 cp "$root/ravelo.ini.example" "$stage/"
@@ -67,8 +66,29 @@ msi="$out/Ravelo-$version-x64.msi"
 (cd "$out" && find stage -type f | LC_ALL=C sort |
     wixl-heat -p stage/ --directory-ref INSTALLDIR --component-group RaveloFiles \
         --var var.SourceDir --win64 >"$out/files.wxs")
-wixl -a x64 -D Version="$version" -D SourceDir="$stage" -D Win64=yes -o "$msi" \
-    "$root/packaging/windows/ravelo.wxs" "$out/files.wxs"
+# The uninstall removes every folder it made, also those that hold only folders:
+# one component per folder, each kept by a registry value, with a GUID of its own
+# that stays the same from build to build.
+guid() { md5sum <<<"ravelo-folder-$1" | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/'; }
+{
+    echo '<?xml version="1.0" encoding="utf-8"?>'
+    echo '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi"><Fragment>'
+    echo '<ComponentGroup Id="RaveloFolders">'
+    for id in INSTALLDIR $(grep -o 'Directory Id="dir[0-9A-F]*"' "$out/files.wxs" | cut -d'"' -f2 | sort -u); do
+        echo "<ComponentRef Id=\"rm$id\"/>"
+    done
+    echo '</ComponentGroup>'
+    for id in INSTALLDIR $(grep -o 'Directory Id="dir[0-9A-F]*"' "$out/files.wxs" | cut -d'"' -f2 | sort -u); do
+        echo "<DirectoryRef Id=\"$id\"><Component Id=\"rm$id\" Guid=\"$(guid "$id")\" Win64=\"yes\">"
+        echo "<RemoveFolder Id=\"rmf$id\" On=\"uninstall\"/>"
+        echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\Ravelo\\Pastas\" Name=\"$id\" Type=\"integer\" Value=\"1\" KeyPath=\"yes\"/>"
+        echo '</Component></DirectoryRef>'
+    done
+    echo '</Fragment></Wix>'
+} >"$out/folders.wxs"
+# wixl takes the source folder relative to where it runs.
+(cd "$out" && wixl -a x64 -D Version="$version" -D SourceDir=stage -D Win64=yes -o "$msi" \
+    "$root/packaging/windows/ravelo.wxs" files.wxs folders.wxs)
 echo "   $msi ($(du -h "$msi" | cut -f1)), em $((SECONDS - start)) s depois do SDK"
 
 if ((run)); then

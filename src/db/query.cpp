@@ -13,7 +13,7 @@
 
 #include <mysql.h>
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -45,17 +45,18 @@ bool isIntegerType(QMetaType::Type t)
     }
 }
 
-// Exact text of a number as the server sent it ("12.5000"), parsed without
-// going through double.
-bool parseCNumber(const QString &text, Extended &out)
+// Text of a number as the server sent it ("12.5000"): always with a point,
+// whatever the C locale says.
+template <typename T>
+bool parseServerNumber(const QString &text, T &out)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
     if (bytes.isEmpty())
         return false;
-    errno = 0;
-    char *end = nullptr;
-    const Extended v = std::strtold(bytes.constData(), &end);
-    if (end != bytes.constData() + bytes.size() || errno == ERANGE)
+    const char *first = bytes.constData() + (bytes.front() == '+');
+    T v = 0;
+    const auto [end, ec] = std::from_chars(first, bytes.constData() + bytes.size(), v);
+    if (ec != std::errc() || end != bytes.constData() + bytes.size())
         return false;
     out = v;
     return true;
@@ -99,7 +100,7 @@ QString Field::asString() const
         return QString();
     if (isFloatType(m_type)) {
         Extended v = 0;
-        if (parseCNumber(m_value.toString(), v))
+        if (parseServerNumber(m_value.toString(), v))
             return floatToStr(v);
         return m_value.toString();
     }
@@ -128,7 +129,7 @@ Extended Field::asFloat() const
             QStringLiteral("Campo '%1' nulo não pode ser convertido em número").arg(m_name));
     Extended v = 0;
     if (isFloatType(m_type) || isIntegerType(m_type)) {
-        if (parseCNumber(m_value.toString(), v))
+        if (parseServerNumber(m_value.toString(), v))
             return v;
     }
     return strToFloat(asString());
@@ -142,14 +143,9 @@ double Field::asDouble() const
     if (isFloatType(m_type) || isIntegerType(m_type)) {
         // Straight from the text: going through the 80-bit value first could
         // round twice and land on the neighbouring double.
-        const QByteArray bytes = m_value.toString().trimmed().toLatin1();
-        if (!bytes.isEmpty()) {
-            errno = 0;
-            char *end = nullptr;
-            const double v = std::strtod(bytes.constData(), &end);
-            if (end == bytes.constData() + bytes.size() && errno != ERANGE)
-                return v;
-        }
+        double v = 0;
+        if (parseServerNumber(m_value.toString(), v))
+            return v;
     }
     return static_cast<double>(strToFloat(asString()));
 }

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/formatsettings.h"
 #include "db/query.h"
 #include "db/statementbatch.h"
 #include "db/statementlog.h"
@@ -10,7 +11,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <clocale>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ravelo;
@@ -184,6 +187,30 @@ TEST_F(QueryTest, ColumnTypesAndValuesAreTheDriversOwn)
     q.open();
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.fieldByName(QStringLiteral("um")).isNull());
+}
+
+// A Brazilian workstation's C locale and the shop's formats both want a
+// decimal comma; the server's numbers keep their point and must read the same.
+TEST_F(QueryTest, ServerNumbersReadTheSameUnderACommaLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr) << "pt_BR.UTF-8 missing: run scripts/setup.sh";
+    applyShopFormats();
+    Query q(conn());
+    q.setSQL({QStringLiteral("select cast(475.75 as decimal(18,4)) d, cast(0.1 as double) x, 1e300 f,"
+                             " cast(-3 as signed) i")});
+    try {
+        q.open();
+        EXPECT_EQ(q.field(0).asDouble(), 475.75);
+        EXPECT_EQ(q.field(0).asFloat(), 475.75L);
+        EXPECT_EQ(q.field(1).asDouble(), 0.1);
+        EXPECT_EQ(q.field(2).asDouble(), 1e300);
+        EXPECT_EQ(q.field(3).asFloat(), -3.0L);
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    resetFormatSettings();
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST_F(QueryTest, ServerErrorsCarryTheirTextAndCode)
