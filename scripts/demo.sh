@@ -32,15 +32,7 @@ if [[ "${1:-}" == "--reset" ]] || ! "${client[@]}" -e "USE vedira" 2>/dev/null; 
 fi
 
 # Configuration beside the executable: the host in sys.txt, the rest in ravelo.ini.
-echo "127.0.0.1" >"$root/build/sys.txt"
-secret_file "$root/build/ravelo.ini" <<INI
-[database]
-port=$port
-password=$RAVELO_DB_PASSWORD
-
-[login]
-key=$key
-INI
+ravelo_config "$root/build" "$port" "$key"
 
 # The shop works with Brazilian regional settings.
 case "${LANG:-C}" in C | C.* | POSIX) export LANG=pt_BR.UTF-8 ;; esac

@@ -20,3 +20,20 @@ client_cnf() {
     password=${password//\\/\\\\}
     printf '[client]\nuser=root\npassword="%s"\n' "${password//\"/\\\"}" | secret_file "$1"
 }
+
+# ravelo_config DIR PORT KEY [EOL]: the program's configuration beside its
+# executable: sys.txt naming the server on loopback (lines ending in EOL, "\n"
+# unless given) and ravelo.ini with the port, the password in RAVELO_DB_PASSWORD
+# and the login key.
+ravelo_config() {
+    local dir=$1 port=$2 key=$3 eol=${4:-\\n}
+    printf "127.0.0.1$eol" >"$dir/sys.txt"
+    secret_file "$dir/ravelo.ini" <<INI
+[database]
+port=$port
+password=${RAVELO_DB_PASSWORD:?RAVELO_DB_PASSWORD must hold the password}
+
+[login]
+key=$key
+INI
+}

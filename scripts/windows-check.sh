@@ -67,19 +67,8 @@ dump_cut() {
     mariadb-dump --defaults-file="$work/client.cnf" -h127.0.0.1 -P"$port" --skip-extended-insert \
         --skip-dump-date --compact --no-create-info vedira pedido pedidoitens ruptura cadprod
 }
-# Configuration beside the executable, as a shop keeps it.
-configure() {
-    local dir=$1
-    printf '127.0.0.1\r\n' >"$dir/sys.txt"
-    secret_file "$dir/ravelo.ini" <<INI
-[database]
-port=$port
-password=$RAVELO_DB_PASSWORD
-
-[login]
-key=$key
-INI
-}
+# Configuration beside the executable, as a shop keeps it (a Windows text file).
+configure() { ravelo_config "$1" "$port" "$key" '\r\n'; }
 
 # A private X display, 1366x768 as the shops' screens.
 exec 5< <(Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")

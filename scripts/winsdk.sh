@@ -54,8 +54,19 @@ fetch() {
 version_of() { sed -n 's/^Version: //p' "$1" | head -1; }
 
 # A part is current when its stamp holds the same key: source version plus recipe.
-stamp_key() { printf '%s\n%s\n' "$1" "$(declare -f "$2")" | sha256sum | cut -c1-16; }
+stamp_key() { printf '%s\n%s\n' "$1" "$(declare -f "$2" cmake_part)" | sha256sum | cut -c1-16; }
 current() { [[ -f "$sdk/.$1" && $(cat "$sdk/.$1") == "$2" ]]; }
+
+# Configures, builds and installs one CMake project into the SDK, its output in
+# BUILD.log (the end of it shown when a step fails).
+cmake_part() {
+    local src=$1 b=$2
+    shift 2
+    { cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sdk" "$@" &&
+        cmake --build "$b" -j"$jobs" && cmake --install "$b"; } >"$b.log" 2>&1 ||
+        { grep -m5 -B2 -A10 'error:\|FAILED' "$b.log" >&2 || tail -30 "$b.log" >&2; return 1; }
+}
 
 build_mariadb() {
     local dsc=$1 src=$2 b="$cache/build/mariadb"
@@ -67,14 +78,11 @@ build_mariadb() {
     # plugin folder has to be found at run time.
     tar xzf "$cache/src/mariadb_${upstream}.orig.tar.gz" -C "$src" --strip-components=1 \
         --wildcards "mariadb-${upstream}/libmariadb/*"
-    cmake -S "$src/libmariadb" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sdk" \
+    cmake_part "$src/libmariadb" "$b" \
         -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_SSL=SCHANNEL -DWITH_EXTERNAL_ZLIB=OFF \
         -DWITH_MSI=OFF -DWITH_DOCS=OFF \
         -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC \
-        -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_MYSQL_CLEAR_PASSWORD=STATIC >"$b.log" 2>&1 || { tail -30 "$b.log" >&2; return 1; }
-    cmake --build "$b" -j"$jobs" >>"$b.log" 2>&1 || { tail -30 "$b.log" >&2; return 1; }
-    cmake --install "$b" >>"$b.log" 2>&1
+        -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_MYSQL_CLEAR_PASSWORD=STATIC
 }
 
 build_curl() {
@@ -82,17 +90,13 @@ build_curl() {
     rm -rf "$src" "$b"
     dpkg-source --no-check -x "$dsc" "$src" >/dev/null
     # Only what the program speaks: SMTP(S) for mail, FTP(S) and HTTP(S) for downloads.
-    cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sdk" -DBUILD_SHARED_LIBS=ON \
+    cmake_part "$src" "$b" -DBUILD_SHARED_LIBS=ON \
         -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
         -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
         -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
         -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DCURL_DISABLE_DICT=ON -DCURL_DISABLE_GOPHER=ON \
         -DCURL_DISABLE_IMAP=ON -DCURL_DISABLE_POP3=ON -DCURL_DISABLE_RTSP=ON -DCURL_DISABLE_TELNET=ON \
-        -DCURL_DISABLE_TFTP=ON -DCURL_DISABLE_MQTT=ON -DCURL_DISABLE_SMB=ON \
-        >"$b.log" 2>&1 || { tail -30 "$b.log" >&2; return 1; }
-    cmake --build "$b" -j"$jobs" >>"$b.log" 2>&1 || { tail -30 "$b.log" >&2; return 1; }
-    cmake --install "$b" >>"$b.log" 2>&1
+        -DCURL_DISABLE_TFTP=ON -DCURL_DISABLE_MQTT=ON -DCURL_DISABLE_SMB=ON
 }
 
 build_qt() {
@@ -105,8 +109,7 @@ build_qt() {
     # lacks the Windows tablet header. OpenGL stays on: the Windows platform
     # plugin of this version does not build without it, and Direct2D too: the
     # print engine uses the DirectWrite font engine that only comes with it.
-    cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sdk" -DBUILD_SHARED_LIBS=ON \
+    cmake_part "$src" "$b" -DBUILD_SHARED_LIBS=ON \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DFEATURE_tabletevent=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF \
@@ -117,11 +120,7 @@ build_qt() {
         -DINPUT_openssl=no -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF \
         -DFEATURE_freetype=OFF -DFEATURE_harfbuzz=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
         -DFEATURE_vulkan=OFF -DFEATURE_textmarkdownreader=OFF \
-        -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF \
-        >"$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-    log "qtbase: $(ninja -C "$b" -n 2>/dev/null | grep -c '^\[') build steps"
-    cmake --build "$b" -j"$jobs" >>"$b.log" 2>&1 || { grep -m5 -B2 -A10 'error' "$b.log" >&2; return 1; }
-    cmake --install "$b" >>"$b.log" 2>&1
+        -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
 }
 
 enable_sources
