@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ravelo {
 
 namespace {
@@ -33,6 +36,20 @@ QStringList titulos(Rupturas::Agrupamento por)
                 QStringLiteral("CORTES")};
     return {QStringLiteral("CÓDIGO"), Rupturas::titulo(por), QStringLiteral("QUANTIDADE"),
             QStringLiteral("VALOR"), QStringLiteral("CORTES")};
+}
+// Room for a whole date in the field's own font, its calendar button and
+// frame: some styles' hint leaves the button out and cut the year short.
+int larguraDeData(const QDateEdit &d)
+{
+    const QFontMetrics fm = d.fontMetrics();
+    int digito = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digito = std::max(digito, fm.horizontalAdvance(QLatin1Char(c)));
+    const int texto = 8 * digito + 2 * fm.horizontalAdvance(QLatin1Char('/')) + 2 * fm.averageCharWidth();
+    const QStyle *s = d.style();
+    const int botao = s->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &d);
+    const int moldura = 2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &d) + 4;
+    return std::max(d.sizeHint().width(), texto + botao + moldura);
 }
 } // namespace
 
@@ -47,6 +64,7 @@ FrmRupturas::FrmRupturas(Connection &conn, QWidget *parent) : QDialog(parent), m
     for (QDateEdit *d : {m_de, m_ate}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setMinimumWidth(larguraDeData(*d));
     }
     const QDate hoje = QDate::currentDate();
     m_de->setDate(QDate(hoje.year(), hoje.month(), 1));
