@@ -55,10 +55,11 @@ int main(int argc, char **argv)
         return l;
     };
     for (int round = 1; round <= 3; ++round) {
-        QVector<PedidoDistribuido> pedidos;
+        DistribuicaoLida lida;
         estoque::Proposta proposta;
-        const double read = millis([&] { pedidos = carregarDistribuicao(conn, lista(1, orders)); });
-        const double work = millis([&] { proposta = estoque::propor(paraDistribuir(pedidos)); });
+        const double read = millis([&] { lida = carregarDistribuicao(conn, lista(1, orders)); });
+        const double work =
+            millis([&] { proposta = estoque::propor(paraDistribuir(lida.pedidos), {}, lida.acervos); });
         std::printf("round %d: proposal for %d orders x %d items over %d products: read %.1f ms + worked out "
                     "%.1f ms = %.1f ms (%d served entirely, %d products short)\n",
                     round, orders, itemsPerOrder, products, read, work, read + work,
@@ -70,10 +71,10 @@ int main(int argc, char **argv)
     // The first half through the allocation, the second half as the editor saves.
     const int half = orders / 2;
     {
-        const auto pedidos = carregarDistribuicao(conn, lista(1, half));
-        const auto proposta = estoque::propor(paraDistribuir(pedidos));
+        const auto lida = carregarDistribuicao(conn, lista(1, half));
+        const auto proposta = estoque::propor(paraDistribuir(lida.pedidos), {}, lida.acervos);
         Query qry(conn);
-        GravaDistribuicao grava(qry, pedidos, proposta, QStringLiteral("ANA"), QStringLiteral("7"));
+        GravaDistribuicao grava(qry, lida, proposta, QStringLiteral("ANA"), QStringLiteral("7"));
         const double all = millis([&] {
             while (grava.gravarProximo()) {
             }
@@ -84,10 +85,11 @@ int main(int argc, char **argv)
                     grava.conta(GravaDistribuicao::Situacao::Falhou), all, all / half);
     }
     {
-        const auto pedidos = carregarDistribuicao(conn, lista(half + 1, orders));
-        const auto proposta = estoque::propor(paraDistribuir(pedidos));
+        const auto lida = carregarDistribuicao(conn, lista(half + 1, orders));
+        const auto &pedidos = lida.pedidos;
+        const auto proposta = estoque::propor(paraDistribuir(pedidos), {}, lida.acervos);
         Query qry(conn);
-        GravaDistribuicao linhas(qry, pedidos, proposta, QString(), QString());
+        GravaDistribuicao linhas(qry, lida, proposta, QString(), QString());
         double all = 0;
         for (int i = 0; i < pedidos.size(); ++i) {
             const QVector<ItemRow> rows = linhas.linhasPropostas(i);

@@ -289,7 +289,7 @@ int main(int argc, char **argv)
                           MemTable t;
                           t.load(ver);
                           OutrosPedidos outros;
-                          outros.ler(lidos);
+                          outros.ler(lidos, kPedidoAberto, estoque::leituraDe(c));
                       },
                       pausa, 1, 0});
     acoes.append(Acao{"shortage report of that order", false,

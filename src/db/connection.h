@@ -33,6 +33,7 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     ConnectionSettings &settings() { return m_settings; }
+    const ConnectionSettings &settings() const { return m_settings; }
 
     // Runs before each connect; may change settings().host.
     void setBeforeConnect(std::function<void(Connection &)> hook) { m_beforeConnect = std::move(hook); }

@@ -85,6 +85,7 @@ AppSettings loadAppSettings(const QString &iniPath)
     s.networkShare = ini.value("network/share").toString();
     s.makerSite = ini.value("maker/site").toString();
     s.logStatements = simOuNao(ini, iniPath, "log/statements", false);
+    c.pedidosReservam = simOuNao(ini, iniPath, "estoque/pedidos_reservam", c.pedidosReservam);
     // Each statement waits for a row lock up to the lock wait on the server;
     // a read time-out that ends first drops the connection of a save that
     // was only waiting.

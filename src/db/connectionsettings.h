@@ -30,6 +30,10 @@ struct ConnectionSettings {
     int aliveTimeout = 3;
     // How long a save waits in all for rows another operator is saving.
     int lockWaitTimeout = 10;
+    // Whether the business system takes an order's quantities out of
+    // cadprod.qtestoque when the order is entered, so that qtestoque is what
+    // is left after every pending order rather than the shelf.
+    bool pedidosReservam = true;
 };
 
 // Deployment values read from ravelo.ini beside the executable.

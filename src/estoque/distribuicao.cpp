@@ -6,7 +6,8 @@
 
 namespace ravelo::estoque {
 
-Proposta propor(const QVector<PedidoADistribuir> &pedidos, const QSet<qint64> &fora)
+Proposta propor(const QVector<PedidoADistribuir> &pedidos, const QSet<qint64> &fora,
+                const QHash<qint32, double> &acervos)
 {
     Repartidor repartidor;
     QHash<qint32, int> indice; // product -> position in produtos
@@ -20,20 +21,23 @@ Proposta propor(const QVector<PedidoADistribuir> &pedidos, const QSet<qint64> &f
         for (const ItemADistribuir &item : pedido.itens) {
             auto it = indice.find(item.codprod);
             if (it == indice.end()) {
-                repartidor.setEstoque(item.codprod, item.estoque);
+                const double acervo = acervos.value(item.codprod, item.estoque);
+                repartidor.setEstoque(item.codprod, acervo);
                 it = indice.insert(item.codprod, int(p.produtos.size()));
-                p.produtos.append({item.codprod, item.descricao, item.estoque, 0, 0});
+                p.produtos.append({item.codprod, item.descricao, item.estoque, acervo, 0, 0});
             }
             if (!pp.incluido) {
                 pp.qt.append(item.qt);
                 continue;
             }
+            if (!pp.saldoAntes.contains(item.codprod))
+                pp.saldoAntes.insert(item.codprod, repartidor.saldo(item.codprod));
             const double dado = repartidor.atender(item.codprod, item.qt);
             // A line asking for 0 or less is not cut: it keeps what it has.
             const double qt = unidades(item.qt) <= 0 ? item.qt : dado;
             pp.qt.append(qt);
             PropostaProduto &prod = p.produtos[*it];
-            prod.pedida = quantidade(unidades(prod.pedida) + std::max<qint64>(0, unidades(item.qt)));
+            prod.pedida = quantidade(unidades(prod.pedida) + pedidaUnidades(item.qt));
             prod.atendida = quantidade(unidades(prod.atendida) + unidades(dado));
             if (unidades(qt) < unidades(item.qt)) {
                 ++pp.itensCortados;

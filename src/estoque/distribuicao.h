@@ -16,7 +16,7 @@ struct ItemADistribuir {
     QString descricao;
     double qt = 0; // sold
     double punit = 0;
-    double estoque = 0; // the product's stock when read
+    double estoque = 0; // the product's qtestoque when read
 };
 
 struct PedidoADistribuir {
@@ -31,16 +31,20 @@ struct PropostaPedido {
     QVector<double> qt;      // proposed per item; the sold quantity for an order left out
     int itensCortados = 0;   // items that get less than sold
     double valorCortado = 0; // what is cut, at the items' unit prices
+    // Per product, what the shared stock held when this order's turn came
+    // (below zero when it started there); only for an order that is in.
+    QHash<qint32, double> saldoAntes;
     bool atendeTudo() const { return itensCortados == 0; }
 };
 
 struct PropostaProduto {
     qint32 codprod = 0;
     QString descricao;
-    double estoque = 0;  // as read
+    double estoque = 0;  // qtestoque as read
+    double acervo = 0;   // the stock the orders share (estoque::acervo)
     double pedida = 0;   // what the orders in ask for
     double atendida = 0; // what they get
-    double resta() const { return estoque - atendida; }
+    double resta() const { return acervo - atendida; }
     double falta() const { return pedida - atendida; }
 };
 
@@ -52,7 +56,10 @@ struct Proposta {
     double valorCortado = 0;
 };
 
-// Orders in `fora` are left out: they take nothing and are not cut.
-Proposta propor(const QVector<PedidoADistribuir> &pedidos, const QSet<qint64> &fora = {});
+// Orders in `fora` are left out: they take nothing and are not cut. `acervos`
+// holds per product the stock the orders share; a product without one shares
+// its qtestoque.
+Proposta propor(const QVector<PedidoADistribuir> &pedidos, const QSet<qint64> &fora = {},
+                const QHash<qint32, double> &acervos = {});
 
 } // namespace ravelo::estoque

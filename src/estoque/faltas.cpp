@@ -5,6 +5,9 @@
 #include "db/query.h"
 #include "estoque/regra.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace ravelo {
 
 QString Faltas::pedidosComItens()
@@ -46,27 +49,57 @@ void abrir(Query &q)
 }
 } // namespace
 
+namespace {
+double numero(const Query &q, int row, int col)
+{
+    if (q.nullAt(row, col))
+        return 0;
+    const QByteArrayView raw = q.rawAt(row, col);
+    double v = 0;
+    std::from_chars(raw.data(), raw.data() + raw.size(), v);
+    return v;
+}
+
+qint64 inteiro(const Query &q, int row, int col)
+{
+    const QByteArrayView raw = q.rawAt(row, col);
+    qint64 v = 0;
+    std::from_chars(raw.data(), raw.data() + raw.size(), v);
+    return v;
+}
+
+estoque::Prioridade prioridade(const Query &q, int row, int numped, int data, int hora)
+{
+    estoque::Prioridade p;
+    p.numped = inteiro(q, row, numped);
+    if (!q.nullAt(row, data))
+        p.data = QDate::fromString(QString::fromLatin1(q.rawAt(row, data)), Qt::ISODate);
+    if (!q.nullAt(row, hora))
+        p.hora = QTime::fromString(QString::fromLatin1(q.rawAt(row, hora)), Qt::ISODate);
+    return p;
+}
+} // namespace
+
 QHash<qint64, int> Faltas::porPedido()
 {
+    // Every pending line is read and counted here by the rule itself: the
+    // orders by priority, each order's lines in the grid's order.
     Query q(m_conn);
-    // A line is short once the order's lines of its product, added in the
-    // grid's order up to it, ask for more than the stock gives.
-    q.add(hashJoins + QStringLiteral("select linhas.numped, count(*) as faltas from ("));
-    q.add(QStringLiteral("select pedidoitens.numped, pedidoitens.qt, cadprod.qtestoque,"
-                         " sum(greatest(pedidoitens.qt, 0)) over (partition by pedidoitens.numped,"
-                         " pedidoitens.codprod order by pedidoitens.coditem) as acumulada"));
+    q.add(hashJoins + QStringLiteral("select pedido.numped, pedido.dtpedido, pedido.HrPedido,"
+                                     " pedidoitens.codprod, pedidoitens.qt, cadprod.qtestoque"));
     q.add(pedidosComItens());
     q.add(QStringLiteral(" join cadprod on cadprod.codprod = pedidoitens.codprod"));
     q.add(condicoesPendentes());
-    q.add(
-        QStringLiteral(") linhas where linhas.qt > 0 and linhas.acumulada > greatest(linhas.qtestoque, 0)"));
-    q.add(QStringLiteral(" group by linhas.numped"));
+    q.add(QStringLiteral(" order by pedido.numped, pedidoitens.coditem"));
     abrir(q);
-    QHash<qint64, int> result;
-    result.reserve(q.recordCount());
-    for (int r = 0; r < q.recordCount(); ++r)
-        result.insert(q.fieldAt(r, 0).asInteger(), int(q.fieldAt(r, 1).asInteger()));
-    return result;
+    QVector<estoque::PedidoPendente> pedidos;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const qint64 numped = inteiro(q, r, 0);
+        if (pedidos.isEmpty() || pedidos.constLast().prioridade.numped != numped)
+            pedidos.append({prioridade(q, r, 0, 1, 2), {}});
+        pedidos.last().linhas.append({qint32(inteiro(q, r, 3)), numero(q, r, 4), numero(q, r, 5)});
+    }
+    return estoque::linhasEmFaltaPorPedido(estoque::leituraDe(m_conn), std::move(pedidos));
 }
 
 QVector<Faltas::Produto> Faltas::geral()
@@ -76,45 +109,56 @@ QVector<Faltas::Produto> Faltas::geral()
     q.add(hashJoins + QStringLiteral("select cadprod.codprod, cadprod.descricao, cadprod.qtestoque,"
                                      " pedidas.pedida, pedidas.pedidos from ("));
     q.add(QStringLiteral("select pedidoitens.codprod, sum(greatest(pedidoitens.qt, 0)) as pedida,"
-                         " count(distinct pedido.numped) as pedidos"));
+                         " count(distinct case when pedidoitens.qt > 0 then pedido.numped end) as pedidos"));
     q.add(pedidosComItens());
     q.add(condicoesPendentes());
     q.add(QStringLiteral(" group by pedidoitens.codprod) pedidas"));
     q.add(QStringLiteral(" join cadprod on cadprod.codprod = pedidas.codprod"));
-    q.add(QStringLiteral(" where pedidas.pedida > greatest(cadprod.qtestoque, 0)"));
-    q.add(QStringLiteral(" order by pedidas.pedida - greatest(cadprod.qtestoque, 0) desc, cadprod.codprod"));
+    q.add(QStringLiteral(" where pedidas.pedida > 0"));
     abrir(q);
+    const estoque::Leitura leitura = estoque::leituraDe(m_conn);
     QVector<Produto> result;
-    result.reserve(q.recordCount());
     for (q.first(); !q.eof(); q.next()) {
         Produto p;
-        p.codprod = qint32(q.fieldByName(QStringLiteral("codprod")).asInteger());
-        p.descricao = q.fieldByName(QStringLiteral("descricao")).asString();
         p.estoque = q.fieldByName(QStringLiteral("qtestoque")).asDouble();
         p.pedida = q.fieldByName(QStringLiteral("pedida")).asDouble();
+        p.falta = estoque::faltaDoProduto(leitura, p.estoque, p.pedida);
+        if (estoque::unidades(p.falta) <= 0)
+            continue;
+        p.codprod = qint32(q.fieldByName(QStringLiteral("codprod")).asInteger());
+        p.descricao = q.fieldByName(QStringLiteral("descricao")).asString();
         p.pedidos = int(q.fieldByName(QStringLiteral("pedidos")).asInteger());
-        p.falta = estoque::falta(p.pedida, p.estoque);
         result.append(p);
     }
+    std::sort(result.begin(), result.end(), [](const Produto &a, const Produto &b) {
+        const qint64 fa = estoque::unidades(a.falta), fb = estoque::unidades(b.falta);
+        return fa != fb ? fa > fb : a.codprod < b.codprod;
+    });
     return result;
 }
 
 QVector<Faltas::PedidoDoProduto> Faltas::pedidosDoProduto(qint32 codprod)
 {
     Query q(m_conn);
-    q.add(QStringLiteral("select pedido.numped, cadcliente.cliente, sum(pedidoitens.qt) as qt"));
+    q.add(QStringLiteral("select pedido.numped, pedido.dtpedido, pedido.HrPedido, cadcliente.cliente,"
+                         " sum(greatest(pedidoitens.qt, 0)) as qt"));
     q.add(pedidosComItens());
     q.add(condicoesPendentes());
     q.add(QStringLiteral(" and pedidoitens.codprod = :codprod"));
-    q.add(QStringLiteral(" group by pedido.numped, cadcliente.cliente"));
-    q.add(QStringLiteral(" order by pedido.numped"));
+    q.add(QStringLiteral(" group by pedido.numped, pedido.dtpedido, pedido.HrPedido, cadcliente.cliente"));
+    q.add(QStringLiteral(" having sum(greatest(pedidoitens.qt, 0)) > 0"));
     q.setParam(QStringLiteral("codprod"), codprod);
     q.open();
+    QVector<std::pair<estoque::Prioridade, PedidoDoProduto>> lidos;
+    for (int r = 0; r < q.recordCount(); ++r)
+        lidos.append({prioridade(q, r, 0, 1, 2),
+                      {inteiro(q, r, 0), q.fieldAt(r, 3).asString(), q.fieldAt(r, 4).asDouble()}});
+    std::stable_sort(lidos.begin(), lidos.end(),
+                     [](const auto &a, const auto &b) { return estoque::antes(a.first, b.first); });
     QVector<PedidoDoProduto> result;
-    for (q.first(); !q.eof(); q.next())
-        result.append({q.fieldByName(QStringLiteral("numped")).asInteger(),
-                       q.fieldByName(QStringLiteral("cliente")).asString(),
-                       q.fieldByName(QStringLiteral("qt")).asDouble()});
+    result.reserve(lidos.size());
+    for (auto &l : lidos)
+        result.append(std::move(l.second));
     return result;
 }
 

@@ -15,10 +15,10 @@ public:
     struct Produto {
         qint32 codprod = 0;
         QString descricao;
-        double estoque = 0; // stock now
-        double pedida = 0;  // what all pending orders ask for
+        double estoque = 0; // qtestoque now
+        double pedida = 0;  // what all pending orders ask for (lines of 0 or less ask nothing)
         double falta = 0;   // what the stock cannot give, never more than asked
-        int pedidos = 0;    // pending orders that ask for it
+        int pedidos = 0;    // pending orders that ask for some of it
     };
     struct PedidoDoProduto {
         qint64 numped = 0;
@@ -28,14 +28,15 @@ public:
 
     explicit Faltas(Connection &conn) : m_conn(conn) {}
 
-    // Order number -> its items that the stock, shared over the order's lines
-    // of the same product in the grid's order, cannot cover in full; orders
-    // without any are absent.
+    // Order number -> its items that the stock, shared over the pending
+    // orders by priority (estoque::antes) and over an order's lines in the
+    // grid's order, cannot cover in full; orders without any are absent.
     QHash<qint64, int> porPedido();
     // Products that the pending orders together ask for more than the stock
     // gives, largest shortfall first.
     QVector<Produto> geral();
-    // The pending orders that ask for one product, oldest first.
+    // The pending orders that ask for some of one product, by priority, with
+    // what each asks.
     QVector<PedidoDoProduto> pedidosDoProduto(qint32 codprod);
 
     // The pending orders with their items, as the pending list picks the

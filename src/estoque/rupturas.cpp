@@ -21,7 +21,8 @@ QString Rupturas::titulo(Agrupamento por)
 
 QVector<Rupturas::Linha> Rupturas::agrupar(const QDate &de, const QDate &ate, Agrupamento por)
 {
-    QString chave, descricao, junta, grupo;
+    QString chave, descricao, junta;
+    bool soPelaChave = false;
     switch (por) {
     case Agrupamento::Produto:
         chave = QStringLiteral("ruptura.CodProd");
@@ -34,8 +35,14 @@ QVector<Rupturas::Linha> Rupturas::agrupar(const QDate &de, const QDate &ate, Ag
         junta = QStringLiteral(" left join cadcliente on cadcliente.codcli = ruptura.CodCli");
         break;
     case Agrupamento::Operador:
+        // One row per operator code, named as its latest cut names it: a
+        // renamed login must not split the operator's totals.
         chave = QStringLiteral("ruptura.CodUsur");
-        descricao = QStringLiteral("ruptura.Usuario");
+        descricao =
+            QStringLiteral("(select ultimo.Usuario from ruptura ultimo"
+                           " where ultimo.CodUsur <=> ruptura.CodUsur"
+                           " order by ultimo.Data desc, ultimo.Hora desc, ultimo.codruptura desc limit 1)");
+        soPelaChave = true;
         break;
     case Agrupamento::Dia:
         chave = QStringLiteral("ruptura.Data");
@@ -48,7 +55,8 @@ QVector<Rupturas::Linha> Rupturas::agrupar(const QDate &de, const QDate &ate, Ag
                          " sum(ruptura.Qt * coalesce(ruptura.VLUNIT, 0)) as valor, count(*) as cortes"));
     q.add(QStringLiteral(" from ruptura") + junta);
     q.add(QStringLiteral(" where ruptura.Data between :de and :ate"));
-    q.add(QStringLiteral(" group by ") + chave + QStringLiteral(", ") + descricao);
+    q.add(QStringLiteral(" group by ") + chave +
+          (soPelaChave ? QString() : QStringLiteral(", ") + descricao));
     q.add(QStringLiteral(" order by valor desc, ") + chave);
     q.setParam(QStringLiteral("de"), de.toString(Qt::ISODate));
     q.setParam(QStringLiteral("ate"), ate.toString(Qt::ISODate));

@@ -4,21 +4,39 @@
 #include "core/numbertext.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/statementbatch.h"
+#include "estoque/faltas.h"
 #include "estoque/regra.h"
 #include "ordercut/processacorte.h"
 
-#include <set>
+#include <map>
 
 namespace ravelo {
 
 using estoque::unidades;
 
-QVector<PedidoDistribuido> carregarDistribuicao(Connection &conn,
-                                                const QVector<QPair<qint64, QString>> &pedidos)
+namespace {
+// What every pending order asks of the products of these orders.
+QStringList pedidasPendentes(const QVector<qint64> &numpeds)
+{
+    QStringList numeros;
+    for (qint64 n : numpeds)
+        numeros << QString::number(n);
+    return {QStringLiteral("select pedidoitens.codprod, sum(greatest(pedidoitens.qt, 0)) as pedida") +
+                Faltas::pedidosComItens() + Faltas::condicoesPendentes(),
+            QStringLiteral(" and pedidoitens.codprod in (select codprod from pedidoitens where numped in (") +
+                numeros.join(QLatin1Char(',')) + QStringLiteral("))"),
+            QStringLiteral(" group by pedidoitens.codprod")};
+}
+} // namespace
+
+DistribuicaoLida carregarDistribuicao(Connection &conn, const QVector<QPair<qint64, QString>> &pedidos)
 {
     QVector<qint64> numeros;
     QHash<qint64, int> posicao;
-    QVector<PedidoDistribuido> out;
+    DistribuicaoLida lida;
+    lida.leitura = estoque::leituraDe(conn);
+    QVector<PedidoDistribuido> &out = lida.pedidos;
     for (const auto &p : pedidos) {
         if (posicao.contains(p.first))
             continue;
@@ -27,16 +45,32 @@ QVector<PedidoDistribuido> carregarDistribuicao(Connection &conn,
         out.append({p.first, p.second, {}});
     }
     if (numeros.isEmpty())
-        return out;
-    Query q(conn);
-    q.setSQL(itensDosPedidos(numeros));
-    q.open();
+        return lida;
     // One read for every order, so all see the same stock.
+    Query q(conn), pendentes(conn);
+    q.setSQL(itensDosPedidos(numeros));
+    StatementBatch leituras(conn);
+    leituras.open(q);
+    const bool reservam = lida.leitura == estoque::Leitura::PedidosReservam;
+    if (reservam) {
+        pendentes.setSQL(pedidasPendentes(numeros));
+        leituras.open(pendentes);
+    }
+    leituras.run();
     MemTable tabela;
     tabela.load(q);
     for (const ItemRow &r : tabela.rows())
         out[posicao.value(r.numped.value_or(0))].itens.append(r);
-    return out;
+    if (reservam) {
+        QHash<qint32, double> pedidas;
+        for (int r = 0; r < pendentes.recordCount(); ++r)
+            pedidas.insert(qint32(pendentes.fieldAt(r, 0).asInteger()), pendentes.fieldAt(r, 1).asDouble());
+        for (const ItemRow &r : tabela.rows())
+            if (r.codprod && !lida.acervos.contains(*r.codprod))
+                lida.acervos.insert(
+                    *r.codprod, estoque::acervo(lida.leitura, r.qt.value_or(0.0), pedidas.value(*r.codprod)));
+    }
+    return lida;
 }
 
 QVector<estoque::PedidoADistribuir> paraDistribuir(const QVector<PedidoDistribuido> &pedidos)
@@ -54,13 +88,14 @@ QVector<estoque::PedidoADistribuir> paraDistribuir(const QVector<PedidoDistribui
     return out;
 }
 
-GravaDistribuicao::GravaDistribuicao(Query &qryEu, QVector<PedidoDistribuido> pedidos,
-                                     const estoque::Proposta &proposta, QString usuario, QString codUsuario)
-    : m_qryEu(qryEu), m_pedidos(std::move(pedidos)), m_usuario(std::move(usuario)),
-      m_codUsuario(std::move(codUsuario))
+GravaDistribuicao::GravaDistribuicao(Query &qryEu, DistribuicaoLida lida, const estoque::Proposta &proposta,
+                                     QString usuario, QString codUsuario)
+    : m_qryEu(qryEu), m_pedidos(std::move(lida.pedidos)), m_leitura(lida.leitura),
+      m_usuario(std::move(usuario)), m_codUsuario(std::move(codUsuario))
 {
     m_resultados.resize(m_pedidos.size());
     m_propostas.resize(m_pedidos.size());
+    m_saldosAntes.resize(m_pedidos.size());
     for (int i = 0; i < m_pedidos.size(); ++i) {
         const PedidoDistribuido &p = m_pedidos.at(i);
         m_resultados[i].numped = p.numped;
@@ -69,11 +104,12 @@ GravaDistribuicao::GravaDistribuicao(Query &qryEu, QVector<PedidoDistribuido> pe
         m_resultados[i].situacao = dentro ? Situacao::AGravar : Situacao::Fora;
         if (dentro) {
             m_propostas[i] = proposta.pedidos.at(i).qt;
+            m_saldosAntes[i] = proposta.pedidos.at(i).saldoAntes;
             ++m_aGravar;
         }
         for (const ItemRow &r : p.itens)
             if (r.codprod && !m_esperado.contains(*r.codprod))
-                m_esperado.insert(*r.codprod, unidades(r.qt.value_or(0.0)));
+                m_esperado.insert(*r.codprod, unidades(lida.acervos.value(*r.codprod, r.qt.value_or(0.0))));
     }
 }
 
@@ -109,31 +145,53 @@ QString GravaDistribuicao::conferir(Connection &conn, int i) const
     if (!iguais)
         return QStringLiteral("os itens do pedido mudaram desde a proposta");
 
-    std::set<qint32> produtos;
+    // Per product, what the order asks.
+    std::map<qint32, qint64> pede;
     for (const ItemRow &r : p.itens)
         if (r.codprod)
-            produtos.insert(*r.codprod);
-    if (produtos.empty())
+            pede[*r.codprod] += estoque::pedidaUnidades(r.QtOrig.value_or(0.0));
+    if (pede.empty())
         return QString();
     QStringList codigos;
-    for (qint32 c : produtos)
+    for (const auto &[c, _] : pede)
         codigos << QString::number(c);
+    const QString lista = codigos.join(QLatin1Char(','));
     // Locked in code order, as the save locks them.
     q.setSQL({QStringLiteral("select codprod, qtestoque from cadprod"),
-              QStringLiteral("where codprod in (") + codigos.join(QLatin1Char(',')) + QStringLiteral(")"),
+              QStringLiteral("where codprod in (") + lista + QStringLiteral(")"),
               QStringLiteral("order by codprod for update")});
     q.open();
+    if (q.recordCount() != int(pede.size()))
+        return QStringLiteral("um produto do pedido não existe mais");
+    QHash<qint32, double> pedidas;
+    if (m_leitura == estoque::Leitura::PedidosReservam) {
+        Query pendentes(conn);
+        pendentes.setSQL({QStringLiteral("select pedidoitens.codprod, sum(greatest(pedidoitens.qt, 0))") +
+                              Faltas::pedidosComItens() + Faltas::condicoesPendentes(),
+                          QStringLiteral(" and pedidoitens.codprod in (") + lista + QStringLiteral(")"),
+                          QStringLiteral(" group by pedidoitens.codprod")});
+        pendentes.open();
+        for (int k = 0; k < pendentes.recordCount(); ++k)
+            pedidas.insert(qint32(pendentes.fieldAt(k, 0).asInteger()), pendentes.fieldAt(k, 1).asDouble());
+    }
+    // The order is refused only when the stock would now give it something
+    // else than the proposal did: a move in a product it gets in full anyway
+    // changes nothing for it.
     for (int k = 0; k < q.recordCount(); ++k) {
         const qint32 cod = qint32(q.fieldAt(k, 0).asInteger());
-        const qint64 agora = unidades(q.fieldAt(k, 1).asDouble());
-        const qint64 antes = m_esperado.value(cod);
-        if (agora != antes)
-            return QStringLiteral("o estoque do produto %1 mudou desde a proposta (era %2, agora %3)")
-                .arg(QString::number(cod), floatToStr(estoque::quantidade(antes)),
-                     floatToStr(estoque::quantidade(agora)));
+        const qint64 agora =
+            unidades(estoque::acervo(m_leitura, q.fieldAt(k, 1).asDouble(), pedidas.value(cod)));
+        const qint64 desvio = agora - m_esperado.value(cod);
+        const qint64 saldo = unidades(m_saldosAntes.at(i).value(cod));
+        const qint64 quer = pede.at(cod);
+        const qint64 dava = std::min(quer, std::max<qint64>(0, saldo));
+        const qint64 daria = std::min(quer, std::max<qint64>(0, saldo + desvio));
+        if (dava != daria)
+            return QStringLiteral("o estoque do produto %1 mudou desde a proposta: o pedido recebia %2 e "
+                                  "agora receberia %3")
+                .arg(QString::number(cod), floatToStr(estoque::quantidade(dava)),
+                     floatToStr(estoque::quantidade(daria)));
     }
-    if (q.recordCount() != int(produtos.size()))
-        return QStringLiteral("um produto do pedido não existe mais");
     return QString();
 }
 
@@ -156,11 +214,18 @@ bool GravaDistribuicao::gravarProximo()
         } else {
             res.situacao = Situacao::Gravado;
             ++m_feitos;
-            // The cut went back to stock: the next orders find it there.
-            for (const ItemRow &r : rows)
-                if (r.changed() && r.codprod)
+            // The cut went back to stock: the next orders find it there. Where
+            // the pending orders hold their quantities, this one no longer
+            // does: what it kept leaves the shared stock.
+            for (const ItemRow &r : rows) {
+                if (!r.codprod)
+                    continue;
+                if (r.changed())
                     m_esperado[*r.codprod] +=
                         unidades(r.QtOrig.value_or(0.0)) - unidades(r.qtVendida.value_or(0.0));
+                if (m_leitura == estoque::Leitura::PedidosReservam)
+                    m_esperado[*r.codprod] -= estoque::pedidaUnidades(r.QtOrig.value_or(0.0));
+            }
         }
     } catch (const std::exception &e) {
         res.situacao = Situacao::Falhou;

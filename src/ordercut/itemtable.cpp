@@ -353,7 +353,7 @@ QVariant MemTable::data(const QModelIndex &index, int role) const
 QString MemTable::faltaTooltip(int row) const
 {
     const ItemRow &r = m_rows.at(row);
-    const double regra = faltasPelaRegra(m_rows).at(row);
+    const double regra = (m_regra ? m_regra(m_rows) : faltasPelaRegra(m_rows, OutrosPedidos())).at(row);
     if (estoque::unidades(regra) == estoque::unidades(r.falta()))
         return QString();
     QString porque;
@@ -362,10 +362,10 @@ QString MemTable::faltaTooltip(int row) const
     else if (r.qt.value_or(0.0) < 0)
         porque = QStringLiteral("Com estoque negativo esta coluna mostra vendida menos estoque.");
     else
-        porque = QStringLiteral("Esta coluna olha a linha sozinha; as linhas anteriores do mesmo produto "
-                                "já levam parte do estoque.");
-    return QStringLiteral("Faltam %1 pela regra das faltas (estoque zerado ou negativo não atende nada; "
-                          "linhas do mesmo produto repartem o estoque na ordem da grade).\n%2")
+        porque = QStringLiteral("Esta coluna olha a linha sozinha; os pedidos mais antigos e as linhas "
+                                "anteriores do mesmo produto já levam parte do estoque.");
+    return QStringLiteral("Faltam %1 pela regra das faltas (os pedidos mais antigos são atendidos primeiro; "
+                          "linhas do mesmo produto repartem o que resta na ordem da grade).\n%2")
         .arg(floatToStr(regra), porque);
 }
 

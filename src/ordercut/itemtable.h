@@ -73,6 +73,12 @@ public:
 
     // A read-only column after the designed ones (column ColumnCount), its text per row.
     void setExtraColumn(const QString &title, std::function<QString(const ItemRow &)> text);
+    // The shortfall of each row by the rule, for FALTA's tooltip; by default
+    // the order's rows alone share the stock.
+    void setRegra(std::function<QVector<double>(const QVector<ItemRow> &)> regra)
+    {
+        m_regra = std::move(regra);
+    }
 
     // Why a row's FALTA differs from the shortfall rule of the other screens; "" where it does not.
     QString faltaTooltip(int row) const;
@@ -91,6 +97,7 @@ private:
     QVector<ItemRow> m_rows;
     QString m_extraTitle;
     std::function<QString(const ItemRow &)> m_extraText;
+    std::function<QVector<double>(const QVector<ItemRow> &)> m_regra;
 };
 
 } // namespace ravelo

@@ -12,12 +12,12 @@
 #include "support/recordingdialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
-#include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -31,8 +31,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <tuple>
 #include <algorithm>
+#include <tuple>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -40,13 +40,15 @@ using ravelo::test::RecordingDialogs;
 
 namespace {
 
-// Stock against demand: above, equal, below, exactly zero, and a product
-// (4) that each order alone gets but the two together do not.
+// Stock against demand, qtestoque read as the shelf: above, equal, below,
+// exactly zero, and a product (4) that the older order gets and leaves the
+// newer one short of.
 class FaltasTest : public DbTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        setPedidosReservam(false);
         exec("INSERT INTO paramgerais (PedidosOrcamentoAPP, CortarEstoqueAPP) VALUES ('N', 'S')");
         exec("INSERT INTO cadcliente (codcli, cliente, fantasia, cidade) VALUES "
              "(1, 'JOSÉ DA SILVA', 'MERCADINHO', 'LONDRINA'), (2, 'MARIA', 'PADARIA', 'MARINGÁ')");
@@ -71,7 +73,7 @@ TEST_F(FaltasTest, CountsItemsShortPerPendingOrder)
     const struct {
         qint64 numped;
         int faltas;
-    } cases[] = {{100, 0}, {101, 1}, {102, 0}, {103, 0}, {104, 0}, {105, 1}};
+    } cases[] = {{100, 0}, {101, 1}, {102, 0}, {103, 1}, {104, 0}, {105, 1}};
     for (const auto &c : cases)
         EXPECT_EQ(faltas.value(c.numped, 0), c.faltas) << c.numped;
     EXPECT_FALSE(faltas.contains(104)); // a ready order is not looked at
@@ -93,9 +95,9 @@ TEST_F(FaltasTest, ListShowsTheColumnMarksFullOrdersFiltersAndSorts)
         marked[numped] = m->index(r, 5).data(Qt::BackgroundRole).isValid();
     }
     EXPECT_EQ(shown,
-              (QMap<QString, QString>{{"100", "0"}, {"101", "1"}, {"102", "0"}, {"103", "0"}, {"105", "1"}}));
+              (QMap<QString, QString>{{"100", "0"}, {"101", "1"}, {"102", "0"}, {"103", "1"}, {"105", "1"}}));
     EXPECT_EQ(marked, (QMap<QString, bool>{
-                          {"100", true}, {"101", false}, {"102", true}, {"103", true}, {"105", false}}));
+                          {"100", true}, {"101", false}, {"102", true}, {"103", false}, {"105", false}}));
 
     // Filter: accents and case ignored; the current row follows the query.
     w.edtFiltro()->setText("maringa");
@@ -467,59 +469,6 @@ TEST_F(FaltasTest, AServerThatRefusesTheJoinPrefixGivesTheSameFigures)
     EXPECT_EQ(Faltas(conn()).porPedido(), porPedido);
     EXPECT_EQ(faltasCsv(Faltas(conn()).geral()), csv);
     EXPECT_FALSE(porPedido.isEmpty());
-}
-
-// The demo shop: the server's figures equal those added up here from the
-// pending list and each order's items as the editor loads them.
-TEST_F(FaltasTest, DemoShopFiguresMatchTheOrdersAsTheEditorLoadsThem)
-{
-    exec("DELETE FROM pedidoitens");
-    exec("DELETE FROM pedido");
-    exec("DELETE FROM cadprod");
-    exec("DELETE FROM cadcliente");
-    exec("DELETE FROM cadfunc");
-    exec("DELETE FROM paramgerais");
-    loadDemo();
-    Query param(conn()), lista(conn()), itens(conn());
-    param.add("select * from paramgerais");
-    ASSERT_EQ(PedidosPendentes::pesquisar(param, lista), PedidosPendentes::Result::Listed);
-    ASSERT_GT(lista.recordCount(), 0);
-    QHash<qint64, int> porPedido;
-    QMap<qint32, QPair<double, double>> demanda; // stock, asked
-    QMap<qint32, QSet<qint64>> pedidos;
-    for (lista.first(); !lista.eof(); lista.next()) {
-        const qint64 numped = lista.fieldByName("numped").asInteger();
-        itens.setSQL(itensDoPedido(QString::number(numped)));
-        itens.open();
-        MemTable t;
-        t.load(itens);
-        if (const int n = itensEmFalta(t.rows()))
-            porPedido[numped] = n;
-        for (const ItemRow &r : t.rows()) {
-            demanda[*r.codprod].first = r.qt.value_or(0);
-            demanda[*r.codprod].second += *r.qtVendida;
-            pedidos[*r.codprod].insert(numped);
-        }
-    }
-    EXPECT_EQ(Faltas(conn()).porPedido(), porPedido);
-    QMap<qint32, Faltas::Produto> esperado;
-    for (auto it = demanda.cbegin(); it != demanda.cend(); ++it)
-        if (it->second > std::max(it->first, 0.0))
-            esperado[it.key()] = {it.key(),
-                                  {},
-                                  it->first,
-                                  it->second,
-                                  it->second - std::max(it->first, 0.0),
-                                  int(pedidos[it.key()].size())};
-    const auto geral = Faltas(conn()).geral();
-    ASSERT_EQ(geral.size(), esperado.size());
-    ASSERT_FALSE(geral.isEmpty()); // the demo has shortages to show
-    for (const Faltas::Produto &p : geral) {
-        ASSERT_TRUE(esperado.contains(p.codprod)) << p.codprod;
-        EXPECT_NEAR(p.pedida, esperado[p.codprod].pedida, 1e-9) << p.codprod;
-        EXPECT_NEAR(p.falta, esperado[p.codprod].falta, 1e-9) << p.codprod;
-        EXPECT_EQ(p.pedidos, esperado[p.codprod].pedidos) << p.codprod;
-    }
 }
 
 } // namespace

@@ -117,15 +117,25 @@ TEST(AppSettings, DefaultsAndOverrides)
     EXPECT_TRUE(none.connection.password.isEmpty());
     EXPECT_TRUE(none.purgeFolders.isEmpty());
     EXPECT_TRUE(none.connection.failoverHosts.isEmpty());
+    EXPECT_TRUE(none.connection.pedidosReservam); // the business system holds pending orders' quantities
 
     writeFile(dir.path() + "/ravelo.ini",
-              "[database]\nport=3310\npassword=abc\nfailover=no2, no3 ,\n[login]\nkey=1234\n");
+              "[database]\nport=3310\npassword=abc\nfailover=no2, no3 ,\n[login]\n"
+              "key=1234\n[estoque]\npedidos_reservam=não\n");
     const AppSettings s = loadAppSettings(dir.path() + "/ravelo.ini");
     EXPECT_EQ(s.connection.port, 3310);
     EXPECT_EQ(s.connection.database, "vedira");
     EXPECT_EQ(s.connection.password, "abc");
     EXPECT_EQ(s.loginKey, "1234");
     EXPECT_EQ(s.connection.failoverHosts, (QStringList{"no2", "no3"}));
+    EXPECT_FALSE(s.connection.pedidosReservam);
+    writeFile(dir.path() + "/ravelo.ini", "[estoque]\npedidos_reservam=talvez\n");
+    try {
+        loadAppSettings(dir.path() + "/ravelo.ini");
+        ADD_FAILURE() << "no error";
+    } catch (const RaveloError &e) {
+        EXPECT_TRUE(e.message().contains("estoque/pedidos_reservam")) << e.message().toStdString();
+    }
 }
 
 TEST(AppSettings, TimeOutsTakeWholePositiveSecondsElseTheDefaults)

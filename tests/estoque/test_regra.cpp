@@ -44,6 +44,87 @@ TEST(Regra, ShortfallAndSharingByTheSameRule)
     }
 }
 
+// The stock a product's pending lines share under each reading, and what they
+// together cannot get.
+TEST(Regra, TheSharedStockUnderBothReadings)
+{
+    const struct {
+        const char *name;
+        double qtestoque, pedidas;
+        double acervoReservam, faltaReservam, faltaLivre;
+    } casos[] = {
+        {"plentiful", 10, 4, 14, 0, 0},
+        {"exactly covered", 0, 4, 4, 0, 4},
+        {"short by what qtestoque is below zero", -3, 6, 3, 3, 6},
+        {"more below zero than asked", -20, 3, -17, 3, 3},
+        {"fractions", -0.1, 0.3, 0.2, 0.1, 0.3},
+        {"nothing asked", -2, 0, -2, 0, 0},
+        {"asked below zero asks nothing", 5, -1, 5, 0, 0},
+    };
+    for (const auto &c : casos) {
+        EXPECT_DOUBLE_EQ(acervo(Leitura::PedidosReservam, c.qtestoque, c.pedidas), c.acervoReservam)
+            << c.name;
+        EXPECT_DOUBLE_EQ(acervo(Leitura::EstoqueLivre, c.qtestoque, c.pedidas), c.qtestoque) << c.name;
+        EXPECT_DOUBLE_EQ(faltaDoProduto(Leitura::PedidosReservam, c.qtestoque, c.pedidas), c.faltaReservam)
+            << c.name;
+        EXPECT_DOUBLE_EQ(faltaDoProduto(Leitura::EstoqueLivre, c.qtestoque, c.pedidas), c.faltaLivre)
+            << c.name;
+    }
+}
+
+// Orders by priority whatever order they are given in; lines of each order in
+// the grid's order. Each case's orders are numbered 1, 2, 3 oldest first
+// unless their date or time says otherwise.
+TEST(Regra, ShortLinesPerOrderAfterTheOrdersAhead)
+{
+    const QDate dia(2026, 12, 1);
+    const auto pedido = [](qint64 n, QDate d, QTime h, QVector<Linha> l) {
+        return PedidoPendente{{d, h, n}, std::move(l)};
+    };
+    const QTime nove(9, 0), dez(10, 0);
+    const struct {
+        const char *name;
+        QVector<PedidoPendente> pedidos;
+        QHash<qint64, int> reservam, livre;
+    } casos[] = {
+        {"plentiful", {pedido(1, dia, nove, {{1, 3, 10}}), pedido(2, dia, dez, {{1, 4, 10}})}, {}, {}},
+        {"qtestoque 0: covered when the orders hold their quantities",
+         {pedido(1, dia, nove, {{1, 3, 0}}), pedido(2, dia, dez, {{1, 4, 0}})},
+         {},
+         {{1, 1}, {2, 1}}},
+        {"short: the newest order goes without",
+         {pedido(2, dia, dez, {{1, 4, -2}}), pedido(1, dia, nove, {{1, 3, -2}})},
+         {{2, 1}},
+         {{1, 1}, {2, 1}}},
+        {"the date decides before the number",
+         {pedido(1, dia.addDays(1), nove, {{1, 3, -1}}), pedido(2, dia, nove, {{1, 3, -1}})},
+         {{1, 1}},
+         {{1, 1}, {2, 1}}},
+        {"same date and time: the number decides",
+         {pedido(9, dia, nove, {{1, 2, -1}}), pedido(3, dia, nove, {{1, 2, -1}})},
+         {{9, 1}},
+         {{3, 1}, {9, 1}}},
+        {"no date goes first",
+         {pedido(1, dia, nove, {{1, 2, 1}}), pedido(2, {}, {}, {{1, 2, 1}})},
+         {},
+         {{1, 1}, {2, 1}}},
+        {"several lines of a product in one order",
+         {pedido(1, dia, nove, {{1, 2, 1}, {1, 2, 1}}), pedido(2, dia, dez, {{1, 2, 1}})},
+         {},
+         {{1, 2}, {2, 1}}},
+        {"fractions add up exactly", {pedido(1, dia, nove, {{1, 0.1, 0.1}, {1, 0.2, 0.1}})}, {}, {{1, 1}}},
+        {"lines of 0 or less ask nothing and are never short",
+         {pedido(1, dia, nove, {{1, 0, -1}, {1, -2, -1}, {1, 1, -1}}), pedido(2, dia, dez, {{1, 1, -1}})},
+         {{2, 1}},
+         {{1, 1}, {2, 1}}},
+        {"more below zero than asked", {pedido(1, dia, nove, {{1, 1, -9}, {2, 1, 5}})}, {{1, 1}}, {{1, 1}}},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(linhasEmFaltaPorPedido(Leitura::PedidosReservam, c.pedidos), c.reservam) << c.name;
+        EXPECT_EQ(linhasEmFaltaPorPedido(Leitura::EstoqueLivre, c.pedidos), c.livre) << c.name;
+    }
+}
+
 // Orders in the list's order (not by number); every figure written out by hand.
 //   product 1 stock 10: 3 + 4 + 2, covers all
 //   product 2 stock 5: 2 + 3, covers exactly

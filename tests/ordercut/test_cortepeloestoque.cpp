@@ -78,23 +78,25 @@ TEST(CortePeloEstoque, SharesEachProductsStockOverItsLinesInGridOrder)
             row.QtOrig = l.sold;
             rows.append(row);
         }
-        EXPECT_EQ(itensEmFalta(rows), c.emFalta) << c.name;
-        const auto cortes = cortePeloEstoque(rows);
+        EXPECT_EQ(itensEmFalta(rows, OutrosPedidos()), c.emFalta) << c.name;
+        const auto cortes = cortePeloEstoque(rows, OutrosPedidos());
         ASSERT_EQ(cortes.size(), rows.size()) << c.name;
         for (int i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(cortes.at(i), c.linhas.at(i).expected) << c.name << " line " << i;
             if (cortes.at(i))
                 rows[i].qtVendida = cortes.at(i);
         }
-        EXPECT_EQ(itensEmFalta(rows), 0) << c.name << ": nothing short after the cut";
+        EXPECT_EQ(itensEmFalta(rows, OutrosPedidos()), 0) << c.name << ": nothing short after the cut";
     }
 }
 
+// qtestoque read as the shelf unless a test says otherwise.
 class CortePeloEstoqueTest : public DbTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        setPedidosReservam(false);
         seed();
     }
     void TearDown() override { resetFormatSettings(); }
@@ -155,7 +157,8 @@ TEST_F(CortePeloEstoqueTest, OpeningAnOrderReadsOutrosPedidosOnce)
         EXPECT_EQ(f.memTable().index(2, MemTable::ColumnCount).data().toString(), "1 (resta 1)");
     }));
     StatementLog::setEnabled(false);
-    EXPECT_EQ(StatementLog::entries().filter("as outros").size(), 1)
+    EXPECT_EQ(
+        StatementLog::entries().filter("pedidoitens.codprod in (select codprod from pedidoitens").size(), 1)
         << StatementLog::entries().join(" || ").toStdString();
     StatementLog::clear();
 }
@@ -175,8 +178,10 @@ TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWo
         EXPECT_TRUE(t.index(3, MemTable::ColFalta).data(Qt::ToolTipRole).toString().startsWith("Faltam 5 "));
         EXPECT_EQ(t.index(4, MemTable::ColFalta).data().toString(), "6");
         EXPECT_TRUE(t.index(4, MemTable::ColFalta).data(Qt::ToolTipRole).toString().startsWith("Faltam 5 "));
-        EXPECT_FALSE(t.index(2, MemTable::ColFalta).data(Qt::ToolTipRole).isValid() &&
-                     !t.index(2, MemTable::ColFalta).data(Qt::ToolTipRole).toString().isEmpty());
+        // Order 400 is older and takes 1 of product 3's 2 first.
+        EXPECT_TRUE(t.index(2, MemTable::ColFalta).data(Qt::ToolTipRole).toString().startsWith("Faltam 4 "));
+        EXPECT_FALSE(t.index(0, MemTable::ColFalta).data(Qt::ToolTipRole).isValid() &&
+                     !t.index(0, MemTable::ColFalta).data(Qt::ToolTipRole).toString().isEmpty());
 
         f.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -184,7 +189,7 @@ TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWo
         // A button's shortcut clicks it once its press is shown.
         EXPECT_TRUE(QTest::qWaitFor([&] { return t.row(2).changed(); }, 2000));
         EXPECT_TRUE(dialogs.entries.isEmpty()) << dialogs.texts().join("|").toStdString();
-        const QStringList expected = {"5", "5", "2", "0", "0", "1,5"};
+        const QStringList expected = {"5", "5", "1", "0", "0", "1,5"};
         for (int r = 0; r < 6; ++r)
             EXPECT_EQ(t.index(r, MemTable::ColQtVendida).data().toString(), expected[r]) << r;
         EXPECT_FALSE(t.index(0, 1).data(Qt::BackgroundRole).isValid());
@@ -194,7 +199,7 @@ TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWo
                       MemTable::changedColor());
         EXPECT_EQ(f.pstatusPanel(0)->text(), "Itens: 6");
         EXPECT_EQ(f.pstatusPanel(1)->text(), "Itens em falta: 0");
-        EXPECT_EQ(f.pstatusPanel(2)->text(), "Valor cortado: 140,00"); // (3 + 5 + 5 + 1) x 10
+        EXPECT_EQ(f.pstatusPanel(2)->text(), "Valor cortado: 150,00"); // (4 + 5 + 5 + 1) x 10
         EXPECT_TRUE(f.btnCortarEstoque()->toolTip().contains("F6"));
         EXPECT_TRUE(f.isVisible()); // nothing is saved until "Salvar"
         f.btnSalvar()->click();
@@ -203,15 +208,46 @@ TEST_F(CortePeloEstoqueTest, CutsShortItemsPaintsThemAndSavesAsTypedQuantitiesWo
 
     // The same quantities typed by hand, on the same data.
     DbTest::SetUp();
+    setPedidosReservam(false);
     seed();
     const QString typed = withEditor([](TfrmLista &f) {
-        const QStringList quantities = {"5", "5", "2", "0", "0", "1,5"};
+        const QStringList quantities = {"5", "5", "1", "0", "0", "1,5"};
         for (int r = 0; r < 6; ++r)
             f.memTable().setQtVendidaText(r, quantities[r]);
         f.btnSalvar()->click();
     });
     EXPECT_EQ(cutByKey, typed);
-    EXPECT_TRUE(cutByKey.contains("3,2.0000,20.0000")) << cutByKey.toStdString(); // item 3 now 2 x 10
+    EXPECT_TRUE(cutByKey.contains("3,1.0000,10.0000")) << cutByKey.toStdString(); // item 3 now 1 x 10
+}
+
+// The shop's default reading: qtestoque is what the pending orders left, so
+// the shelf is qtestoque plus what they ask. Only the product below zero is
+// short, by what it is below zero, and the save leaves qtestoque at what the
+// business system's own bookkeeping then gives.
+TEST_F(CortePeloEstoqueTest, UnderTheDefaultReadingF6CutsOnlyWhatTheShelfCannotCover)
+{
+    setPedidosReservam(true);
+    const QString depois = withEditor([this](TfrmLista &f) {
+        MemTable &t = f.memTable();
+        ASSERT_EQ(t.rowCount(), 6);
+        EXPECT_EQ(t.index(2, MemTable::ColumnCount).data().toString(),
+                  "1 (resta 7)"); // 2 + 5 + 1, less 400's 1
+        EXPECT_EQ(t.index(4, MemTable::ColumnCount).data().toString(), "0 (resta 4)"); // -1 + 5
+        EXPECT_EQ(f.pstatusPanel(1)->text(), "Itens em falta: 1");
+        EXPECT_EQ(t.index(3, MemTable::ColFalta).data(Qt::ToolTipRole).toString(), ""); // zero is covered
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(f.DBGrid1(), Qt::Key_F6);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return t.row(4).changed(); }, 2000));
+        const QStringList expected = {"5", "5", "5", "5", "4", "2,5"};
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(t.index(r, MemTable::ColQtVendida).data().toString(), expected[r]) << r;
+        f.btnSalvar()->click();
+    });
+    EXPECT_TRUE(dialogs.texts().contains("Corte processado com sucesso."));
+    EXPECT_EQ(scalar("select group_concat(concat(CodProd, '=', Qt)) from ruptura").toString(), "5=1.0000");
+    EXPECT_EQ(scalar("select qtestoque from cadprod where codprod = 5").toDouble(), 0);
+    EXPECT_TRUE(depois.contains("5,4.0000,40.0000")) << depois.toStdString();
 }
 
 // A product on several lines of the order: F6 shares its stock from the top,
@@ -222,7 +258,8 @@ TEST_F(CortePeloEstoqueTest, LinesOfOneProductShareItsStockWhenCutByKey)
          "VALUES (600, 'N', 9, 1, 1, 'V', 0)");
     exec("INSERT INTO pedidoitens (coditem, numped, codfunc, codcli, codprod, qt, punit, vlliq) VALUES "
          "(61, 600, 1, 9, 2, 3, 10, 30), (62, 600, 1, 9, 1, 1, 12.5, 12.5), (63, 600, 1, 9, 2, 3, 10, 30), "
-         "(64, 600, 1, 9, 2, 3, 10, 30)"); // product 2 has 5 in stock
+         "(64, 600, 1, 9, 2, 3, 10, 30)");                                // product 2 has 5 in stock
+    exec("UPDATE pedido SET dtpedido = CURRENT_DATE WHERE numped = 500"); // 600 goes first
     TvuzOduver main(AppSettings{}, newConnection());
     ASSERT_TRUE(main.locateNumped("600"));
     EXPECT_TRUE(test::withEditor(main, [this](TfrmLista &f) {

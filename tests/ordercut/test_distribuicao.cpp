@@ -43,9 +43,12 @@ const QVector<QPair<qint64, QVector<double>>> aMao = {
 
 class DistribuicaoTest : public DbTest {
 protected:
+    // The stock as the shelf: these figures were worked out with qtestoque
+    // shared among the orders.
     void SetUp() override
     {
         DbTest::SetUp();
+        setPedidosReservam(false);
         seed();
     }
     void TearDown() override { resetFormatSettings(); }
@@ -89,9 +92,9 @@ protected:
             .toString();
     }
 
-    static estoque::Proposta propor(const QVector<PedidoDistribuido> &pedidos)
+    static estoque::Proposta propor(const DistribuicaoLida &lida)
     {
-        return estoque::propor(paraDistribuir(pedidos), {400});
+        return estoque::propor(paraDistribuir(lida.pedidos), {400}, lida.acervos);
     }
 };
 
@@ -148,12 +151,15 @@ TEST_F(DistribuicaoTest, AnOrderWhoseStockOrItemsChangedAfterTheProposalIsListed
 {
     const auto pedidos = carregarDistribuicao(conn(), lista);
     const estoque::Proposta proposta = propor(pedidos);
-    // Meanwhile, elsewhere: stock arrives for product 5 (only in order 100) and
-    // order 500's item is raised.
+    // Meanwhile, elsewhere: stock arrives for product 5 (only in order 100,
+    // which would now get 1 of it) and for product 1 (which every order gets
+    // in full anyway), and order 500's item is raised.
     auto outra = newConnection();
     {
         Query q(*outra);
-        q.add("update cadprod set qtestoque = qtestoque + 1 where codprod = 5");
+        q.add("update cadprod set qtestoque = qtestoque + 3 where codprod = 5");
+        q.execSQL();
+        q.setSQL({"update cadprod set qtestoque = qtestoque + 7 where codprod = 1"});
         q.execSQL();
         q.setSQL({"update pedidoitens set qt = 5 where coditem = 14"});
         q.execSQL();
@@ -169,7 +175,8 @@ TEST_F(DistribuicaoTest, AnOrderWhoseStockOrItemsChangedAfterTheProposalIsListed
     const auto &res = grava.resultados();
     EXPECT_EQ(res.at(0).situacao, Situacao::Gravado);
     EXPECT_EQ(res.at(2).situacao, Situacao::Alterado);
-    EXPECT_TRUE(res.at(2).motivo.contains("estoque do produto 5")) << res.at(2).motivo.toStdString();
+    EXPECT_EQ(res.at(2).motivo,
+              "o estoque do produto 5 mudou desde a proposta: o pedido recebia 0 e agora receberia 1");
     EXPECT_EQ(res.at(3).situacao, Situacao::Gravado);
     EXPECT_EQ(res.at(4).situacao, Situacao::Alterado);
     EXPECT_TRUE(res.at(4).motivo.contains("itens do pedido mudaram")) << res.at(4).motivo.toStdString();
@@ -184,7 +191,7 @@ TEST_F(DistribuicaoTest, AnOrderWhoseStockOrItemsChangedAfterTheProposalIsListed
     EXPECT_EQ(
         scalar("select group_concat(qt order by coditem) from pedidoitens where numped = 200").toString(),
         "3.0000,4.0000,3.0000,1.0000,1.2500");
-    EXPECT_EQ(scalar("select qtestoque from cadprod where codprod = 5").toDouble(), -1);
+    EXPECT_EQ(scalar("select qtestoque from cadprod where codprod = 5").toDouble(), 1);
 }
 
 TEST_F(DistribuicaoTest, TwoAllocationsAtOnceNeitherOverServesNorSavesAnOrderTwice)
@@ -195,7 +202,7 @@ TEST_F(DistribuicaoTest, TwoAllocationsAtOnceNeitherOverServesNorSavesAnOrderTwi
     };
     const QMap<qint32, double> inicial = {{1, 10}, {2, 5}, {3, 4}, {4, 0}, {5, -2}, {6, 7}, {7, 2.5}};
     struct Saida {
-        QVector<PedidoDistribuido> pedidos;
+        DistribuicaoLida lida;
         estoque::Proposta proposta;
         QVector<GravaDistribuicao::Resultado> resultados;
         QString erro;
@@ -204,11 +211,11 @@ TEST_F(DistribuicaoTest, TwoAllocationsAtOnceNeitherOverServesNorSavesAnOrderTwi
     const auto rodar = [&](int k) {
         try {
             Connection c(conn().settings());
-            saidas[k].pedidos = carregarDistribuicao(c, listas[k]);
-            saidas[k].proposta = estoque::propor(paraDistribuir(saidas[k].pedidos));
+            saidas[k].lida = carregarDistribuicao(c, listas[k]);
+            saidas[k].proposta = estoque::propor(paraDistribuir(saidas[k].lida.pedidos));
             propostas.arrive_and_wait(); // both proposals seen the same stock
             Query q(c);
-            GravaDistribuicao grava(q, saidas[k].pedidos, saidas[k].proposta, "ANA", QString::number(k + 1));
+            GravaDistribuicao grava(q, saidas[k].lida, saidas[k].proposta, "ANA", QString::number(k + 1));
             while (grava.gravarProximo()) {
             }
             saidas[k].resultados = grava.resultados();
@@ -247,7 +254,7 @@ TEST_F(DistribuicaoTest, TwoAllocationsAtOnceNeitherOverServesNorSavesAnOrderTwi
             continue;
         }
         // Exactly what its proposal gave: never more. An order cut to nothing is deleted, as by hand.
-        const auto &pedido = saidas[quem].pedidos.at(pos);
+        const auto &pedido = saidas[quem].lida.pedidos.at(pos);
         const auto &qt = saidas[quem].proposta.pedidos.at(pos).qt;
         const bool nada = std::all_of(qt.begin(), qt.end(), [](double x) { return x <= 0; });
         EXPECT_EQ(pronto, nada ? "" : "S") << numped;

@@ -16,6 +16,7 @@
 namespace ravelo::test {
 
 std::unique_ptr<Connection> DbTest::s_conn;
+bool DbTest::s_pedidosReservam = true;
 QString DbTest::s_dbName;
 
 ConnectionSettings serverSettings()
@@ -40,7 +41,9 @@ QString uniqueDbName()
     static std::atomic<int> n{0};
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
     QString suite = info ? QString::fromLatin1(info->name()) : QStringLiteral("suite");
-    suite = suite.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]")), QStringLiteral("_")).left(40);
+    suite = suite.toLower()
+                .replace(QRegularExpression(QStringLiteral("[^a-z0-9]")), QStringLiteral("_"))
+                .left(40);
     return QStringLiteral("t_%1_%2_%3").arg(suite).arg(QCoreApplication::applicationPid()).arg(++n);
 }
 } // namespace
@@ -77,9 +80,11 @@ void DbTest::SetUp()
 {
     ASSERT_TRUE(s_conn) << "no test database: is the MariaDB test server running?";
     s_conn->rollback();
+    setPedidosReservam(true);
     QSqlQuery q(s_conn->database());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = '%1'")
-                           .arg(s_dbName)));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = '%1'")
+                   .arg(s_dbName)));
     QStringList tables;
     while (q.next())
         tables << q.value(0).toString();
@@ -87,7 +92,10 @@ void DbTest::SetUp()
         ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM `%1`").arg(t))) << q.lastError().text().toStdString();
 }
 
-Connection &DbTest::conn() { return *s_conn; }
+Connection &DbTest::conn()
+{
+    return *s_conn;
+}
 
 void DbTest::exec(const QString &sql)
 {
@@ -122,16 +130,30 @@ QString DbTest::checksums(const QString &tables)
     return out;
 }
 
-void DbTest::loadDemo() { runSqlFile(*s_conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/demo.sql")); }
+void DbTest::loadDemo()
+{
+    runSqlFile(*s_conn, QStringLiteral(RAVELO_SOURCE_DIR "/db/demo.sql"));
+}
+
+void DbTest::setPedidosReservam(bool sim)
+{
+    s_pedidosReservam = sim;
+    if (s_conn)
+        s_conn->settings().pedidosReservam = sim;
+}
 
 std::unique_ptr<Connection> DbTest::newConnection()
 {
     ConnectionSettings s = serverSettings();
     s.database = s_dbName;
+    s.pedidosReservam = s_pedidosReservam;
     return std::make_unique<Connection>(s);
 }
 
-QString DbTest::databaseName() { return s_dbName; }
+QString DbTest::databaseName()
+{
+    return s_dbName;
+}
 
 void DbTest::restartServer()
 {

@@ -37,6 +37,9 @@ protected:
     static void loadDemo();
     // A second, independent connection to the same database.
     static std::unique_ptr<Connection> newConnection();
+    // How qtestoque is read (estoque::Leitura) by conn() and the connections
+    // made after; every test starts with the shop's default, yes.
+    static void setPedidosReservam(bool sim);
     static QString databaseName();
     // Stops and starts the test server on the same data folder and port, as a
     // restart in a shop would; open connections are dropped by it.
@@ -44,6 +47,7 @@ protected:
 
 private:
     static std::unique_ptr<Connection> s_conn;
+    static bool s_pedidosReservam;
     static QString s_dbName;
 };
 

@@ -30,8 +30,8 @@ const QColor inteiroCor(223, 245, 223);
 
 FrmDistribuicao::~FrmDistribuicao() = default;
 
-FrmDistribuicao::FrmDistribuicao(Connection &conn, QVector<PedidoDistribuido> pedidos, QWidget *parent)
-    : QDialog(parent), m_conn(conn), m_pedidos(std::move(pedidos)), m_entrada(paraDistribuir(m_pedidos))
+FrmDistribuicao::FrmDistribuicao(Connection &conn, DistribuicaoLida lida, QWidget *parent)
+    : QDialog(parent), m_conn(conn), m_lida(std::move(lida)), m_entrada(paraDistribuir(m_pedidos))
 {
     setObjectName(QStringLiteral("frmDistribuicao"));
     setWindowTitle(QStringLiteral("Distribuir Estoque"));
@@ -146,17 +146,19 @@ void FrmDistribuicao::alternar(int row)
 
 void FrmDistribuicao::recalcular()
 {
-    m_proposta = estoque::propor(m_entrada, m_fora);
+    m_proposta = estoque::propor(m_entrada, m_fora, m_lida.acervos);
     mostrarPedidos();
     mostrarItens();
     mostrarProdutos();
     m_resumo->setText(
         QStringLiteral("%1 de %2 pedido(s) na distribuição; %3 atendido(s) por inteiro; valor "
-                       "cortado %4. Os de cima recebem primeiro: ordene e filtre a lista antes.")
+                       "cortado %4.\nPrioridade: %5. %6.")
             .arg(m_proposta.incluidos)
             .arg(m_pedidos.size())
             .arg(m_proposta.atendidosPorInteiro)
-            .arg(textoValor(m_proposta.valorCortado)));
+            .arg(textoValor(m_proposta.valorCortado))
+            .arg(m_lida.prioridade.isEmpty() ? QStringLiteral("a ordem da lista") : m_lida.prioridade)
+            .arg(estoque::descricao(m_lida.leitura)));
     m_btnGravar->setEnabled(!gravou() && m_proposta.incluidos > 0);
 }
 
@@ -265,7 +267,7 @@ void FrmDistribuicao::btnGravarClick()
         return;
 
     m_qry = std::make_unique<Query>(m_conn);
-    m_gravacao = std::make_unique<GravaDistribuicao>(*m_qry, m_pedidos, m_proposta, USUARIO, CODUSUARIO);
+    m_gravacao = std::make_unique<GravaDistribuicao>(*m_qry, m_lida, m_proposta, USUARIO, CODUSUARIO);
     m_btnGravar->setEnabled(false);
     m_btnFora->setEnabled(false);
     const int total = m_gravacao->aGravar();

@@ -18,13 +18,13 @@ namespace ravelo {
 class Connection;
 class Query;
 
-// The stock shared over the orders the list shows, in its order: per order
+// The stock shared over the orders the list shows, by priority: per order
 // what is cut and whether it is served entirely, per product the stock, what
 // is asked and what is left; the operator leaves orders out and saves the rest.
 class FrmDistribuicao final : public QDialog {
     Q_OBJECT
 public:
-    FrmDistribuicao(Connection &conn, QVector<PedidoDistribuido> pedidos, QWidget *parent = nullptr);
+    FrmDistribuicao(Connection &conn, DistribuicaoLida lida, QWidget *parent = nullptr);
     ~FrmDistribuicao() override;
 
     const estoque::Proposta &proposta() const { return m_proposta; }
@@ -56,7 +56,8 @@ private:
     void mostrarSituacao();
 
     Connection &m_conn;
-    QVector<PedidoDistribuido> m_pedidos;
+    DistribuicaoLida m_lida;
+    const QVector<PedidoDistribuido> &m_pedidos = m_lida.pedidos;
     QVector<estoque::PedidoADistribuir> m_entrada;
     QSet<qint64> m_fora;
     estoque::Proposta m_proposta;

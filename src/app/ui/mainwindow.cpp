@@ -9,6 +9,7 @@
 #include "app/ui/rupturas.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
+#include "estoque/regra.h"
 #include "login/ui/loginwindow.h"
 #include "modelo/ambiente.h"
 #include "ordercut/abrepedido.h"
@@ -21,12 +22,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -159,8 +162,8 @@ void TvuzOduver::buildUi()
                              QStringLiteral("Produtos em falta em todos os pedidos pendentes (F9)"));
     m_btnDistribuir = button(QStyle::SP_ArrowDown, QStringLiteral("Distribuir estoque"),
                              QStringLiteral("btnDistribuir"), QKeySequence(Qt::Key_F7),
-                             QStringLiteral("Repartir o estoque entre os pedidos mostrados, na ordem da "
-                                            "lista (F7)"));
+                             QStringLiteral("Repartir o estoque entre os pedidos mostrados, os mais antigos "
+                                            "primeiro, ou na ordem em que a lista foi classificada (F7)"));
     m_btnRupturas = button(QStyle::SP_FileDialogInfoView, QStringLiteral("Rupturas"),
                            QStringLiteral("btnRupturas"), QKeySequence(Qt::CTRL | Qt::Key_R),
                            QStringLiteral("Vendas perdidas nos cortes, por período (Ctrl+R)"));
@@ -245,8 +248,8 @@ void TvuzOduver::buildUi()
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
     // Every state code fits in this font, "MG" as well as "SP".
-    m_grid->setColumnWidth(8, std::max(columns.at(8).width,
-                                       m_grid->fontMetrics().horizontalAdvance(QStringLiteral("MW")) + 14));
+    m_grid->setColumnWidth(
+        8, std::max(columns.at(8).width, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("MW")) + 14));
     // Room for the bold title and, beside it, the sort arrow.
     QFont titulo = m_grid->horizontalHeader()->font();
     titulo.setBold(true);
@@ -259,6 +262,10 @@ void TvuzOduver::buildUi()
     layout->addWidget(Panel1);
     layout->addWidget(m_grid, 1);
     setCentralWidget(central);
+    // Which reading of the stock every shortage figure follows.
+    auto *leitura = new QLabel(estoque::descricao(estoque::leituraDe(*m_connection)), this);
+    leitura->setObjectName(QStringLiteral("leituraDoEstoque"));
+    statusBar()->addPermanentWidget(leitura);
 
     // Tab goes list -> filter -> "Pesquisar" -> "Falta de Estoque" -> "Faltas Gerais" -> logoff -> list,
     // never cell to cell.
@@ -601,7 +608,7 @@ void TvuzOduver::DBGrid1DblClick()
     } release{*this, editor};
     if (outros.active()) {
         OutrosPedidos lidos;
-        lidos.ler(outros);
+        lidos.ler(outros, numped.toLongLong(), estoque::leituraDe(*m_connection));
         editor->usarOutrosPedidos(lidos, numped.toLongLong());
     }
     editor->memTable().load(ver);
@@ -624,16 +631,49 @@ QVector<QPair<qint64, QString>> TvuzOduver::pedidosMostrados() const
     return out;
 }
 
+QVector<QPair<qint64, QString>> TvuzOduver::pedidosPorPrioridade(QString &prioridade) const
+{
+    QVector<QPair<qint64, QString>> pedidos = pedidosMostrados();
+    const int coluna = m_filtro->sortColumn();
+    if (coluna >= 0) {
+        // The operator sorted the list: its order is the priority.
+        prioridade = QStringLiteral("a ordem da lista, classificada por %1")
+                         .arg(m_faltasModel->headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString());
+        return pedidos;
+    }
+    prioridade = QStringLiteral("os pedidos mais antigos primeiro (data, hora e número)");
+    const int fNumped = m_qryLista->indexOf(QStringLiteral("numped"));
+    const int fData = m_qryLista->indexOf(QStringLiteral("dtpedido"));
+    const int fHora = m_qryLista->indexOf(QStringLiteral("HrPedido"));
+    QHash<qint64, estoque::Prioridade> chaves;
+    for (int r = 0; r < m_qryLista->recordCount() && fNumped >= 0; ++r) {
+        estoque::Prioridade p;
+        p.numped = m_qryLista->fieldAt(r, fNumped).asInteger();
+        if (fData >= 0)
+            p.data = m_qryLista->fieldAt(r, fData).value().toDate();
+        if (fHora >= 0)
+            p.hora = m_qryLista->fieldAt(r, fHora).value().toTime();
+        chaves.insert(p.numped, p);
+    }
+    std::stable_sort(pedidos.begin(), pedidos.end(), [&](const auto &a, const auto &b) {
+        return estoque::antes(chaves.value(a.first), chaves.value(b.first));
+    });
+    return pedidos;
+}
+
 void TvuzOduver::btnDistribuirClick()
 {
-    const auto pedidos = pedidosMostrados();
+    QString prioridade;
+    const auto pedidos = pedidosPorPrioridade(prioridade);
     if (pedidos.isEmpty()) {
         dialogs().message(QStringLiteral("Nenhum pedido na lista para distribuir o estoque."),
                           QStringLiteral("Atenção"), MsgIcon::Warning);
         activateWindow();
         return;
     }
-    FrmDistribuicao janela(*m_connection, carregarDistribuicao(*m_connection, pedidos), this);
+    DistribuicaoLida lida = carregarDistribuicao(*m_connection, pedidos);
+    lida.prioridade = prioridade;
+    FrmDistribuicao janela(*m_connection, std::move(lida), this);
     janela.exec();
     activateWindow();
     m_grid->setFocus(Qt::OtherFocusReason);

@@ -65,7 +65,8 @@ public:
     // Products short across all pending orders; an order chosen there is opened.
     void btnFaltaGeralClick();
     QPushButton *btnFaltaGeral() const { return m_btnFaltaGeral; }
-    // The stock shared over the orders the list shows, in the order shown.
+    // The stock shared over the orders the list shows, oldest first, or in the
+    // order shown when the operator sorted the list.
     void btnDistribuirClick();
     QPushButton *btnDistribuir() const { return m_btnDistribuir; }
     // Lost sales: the cuts recorded over a period, grouped.
@@ -73,6 +74,8 @@ public:
     QPushButton *btnRupturas() const { return m_btnRupturas; }
     // Orders the grid shows, top to bottom: number and customer.
     QVector<QPair<qint64, QString>> pedidosMostrados() const;
+    // The same in the order they take the stock, and that order in words.
+    QVector<QPair<qint64, QString>> pedidosPorPrioridade(QString &prioridade) const;
     QLineEdit *edtFiltro() const { return m_edtFiltro; }
     ListaFaltasModel *faltasModel() const { return m_faltasModel; }
     // FALTAS follow the list: counted apart after each search, empty until then.

@@ -293,6 +293,7 @@ void TfrmLista::buildUi()
     m_MemTable = new MemTable(this);
     m_MemTable->setExtraColumn(QStringLiteral("OUTROS PEDIDOS"),
                                [this](const ItemRow &row) { return m_outros.texto(row); });
+    m_MemTable->setRegra([this](const QVector<ItemRow> &rows) { return faltasPelaRegra(rows, m_outros); });
     connect(m_MemTable, &QAbstractItemModel::modelReset, this, &TfrmLista::carregarOutrosPedidos);
     connect(m_MemTable, &QAbstractItemModel::modelReset, this, &TfrmLista::atualizarStatus);
     connect(m_MemTable, &QAbstractItemModel::dataChanged, this, &TfrmLista::atualizarStatus);
@@ -420,7 +421,7 @@ void TfrmLista::atualizarStatus()
             cortado += (r.QtOrig.value_or(0.0) - r.qtVendida.value_or(0.0)) * r.punit.value_or(0.0);
     }
     pstatusPanel(0)->setText(QStringLiteral("Itens: %1").arg(m_MemTable->rowCount()));
-    pstatusPanel(1)->setText(QStringLiteral("Itens em falta: %1").arg(itensEmFalta(m_MemTable->rows())));
+    pstatusPanel(1)->setText(QStringLiteral("Itens em falta: %1").arg(itensEmFalta(m_MemTable->rows(), m_outros)));
     pstatusPanel(2)->setText(
         QStringLiteral("Valor cortado: %1").arg(formatFloat(cortado, QStringLiteral("##,##0.00"))));
 }
@@ -430,7 +431,7 @@ void TfrmLista::btnCortarEstoqueClick()
     // A quantity being typed counts first; refused text stops here.
     if (!m_delegate->postPendingEdit())
         return;
-    const auto cortes = cortePeloEstoque(m_MemTable->rows());
+    const auto cortes = cortePeloEstoque(m_MemTable->rows(), m_outros);
     for (int i = 0; i < cortes.size(); ++i) {
         if (cortes.at(i))
             m_MemTable->setQtVendidaText(i, fieldText(cortes.at(i)));
