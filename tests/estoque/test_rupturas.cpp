@@ -5,8 +5,14 @@
 #include "estoque/rupturas.h"
 #include "support/dbfixture.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -24,10 +30,11 @@ protected:
         exec("INSERT INTO cadcliente (codcli, cliente) VALUES (1, 'JOSÉ'), (2, 'MARIA; \"M\"')");
         exec(
             "INSERT INTO cadprod (codprod, descricao, qtestoque) VALUES (10, 'ARROZ', 0), (20, 'FEIJÃO', 0)");
-        // Value = Qt x VLUNIT; one row outside the period, one without a unit value.
+        // Value = Qt x VLUNIT; one row outside the period, one without a unit
+        // value; operator 7 was renamed from 'ANA P' to 'ANA'.
         exec("INSERT INTO ruptura (CodFilial, CodProd, CodCli, Qt, Data, Hora, CodUsur, Usuario, NumPed, "
              "VLUNIT) "
-             "VALUES (1, 10, 1, 2, '2026-03-01', '08:00:00', 7, 'ANA', 100, 5),"
+             "VALUES (1, 10, 1, 2, '2026-03-01', '08:00:00', 7, 'ANA P', 100, 5),"
              " (1, 20, 1, 1.5, '2026-03-01', '09:00:00', 8, 'BIA', 101, 10),"
              " (1, 20, 2, 3, '2026-03-02', '10:00:00', 7, 'ANA', 102, 10),"
              " (1, 10, 2, 1, '2026-03-02', '10:00:00', 8, 'BIA', 102, NULL),"
@@ -45,7 +52,7 @@ TEST_F(RupturasTest, GroupsByEachKeyLargestValueFirstWithinThePeriod)
     } cases[] = {
         {Por::Produto, {"20|FEIJÃO|4.5|45|2", "10|ARROZ|3|10|2", "30||4|2|1"}},
         {Por::Cliente, {"2|MARIA; \"M\"|8|32|3", "1|JOSÉ|3.5|25|2"}},
-        {Por::Operador, {"7|ANA|9|42|3", "8|BIA|2.5|15|2"}},
+        {Por::Operador, {"7|ANA|9|42|3", "8|BIA|2.5|15|2"}}, // one row per code, its latest name
         {Por::Dia, {"02/03/2026||8|32|3", "01/03/2026||3.5|25|2"}},
     };
     Rupturas r(conn());
@@ -87,6 +94,52 @@ TEST_F(RupturasTest, ViewExportsCsvAsTheShortfallViewDoesAndPdf)
     view.setPeriodo(QDate(2026, 4, 2), QDate(2026, 4, 1));
     EXPECT_THROW(view.carregar(), RaveloError);
     resetFormatSettings();
+}
+
+// A style whose size hint leaves out the calendar button, as Windows' did
+// under Wine.
+class SemBotao final : public QProxyStyle {
+public:
+    SemBotao() : QProxyStyle(QStringLiteral("Windows")) {}
+    QSize sizeFromContents(ContentsType tipo, const QStyleOption *opcao, const QSize &tamanho,
+                           const QWidget *w) const override
+    {
+        return tipo == CT_ComboBox || tipo == CT_SpinBox
+                   ? tamanho
+                   : QProxyStyle::sizeFromContents(tipo, opcao, tamanho, w);
+    }
+};
+
+// The period's fields show a whole date in every style and in a font larger
+// than the designed one (Wine's cut the year's last digit).
+TEST_F(RupturasTest, DateFieldsShowTheWholeDate)
+{
+    const QString estiloAntes = QApplication::style()->name();
+    const QFont fonteAntes = QApplication::font();
+    for (const char *estilo : {"Fusion", "Windows", "sem botão"})
+        for (int pontos : {9, 13}) {
+            QApplication::setStyle(QLatin1String(estilo) == QLatin1String("sem botão")
+                                       ? new SemBotao
+                                       : QStyleFactory::create(QLatin1String(estilo)));
+            QFont f = fonteAntes;
+            f.setPointSize(pontos);
+            QApplication::setFont(f);
+            FrmRupturas view(conn());
+            view.setPeriodo(QDate(2026, 12, 28), QDate(2026, 12, 31));
+            view.show();
+            QApplication::processEvents();
+            const auto campos = view.findChildren<QDateEdit *>();
+            ASSERT_EQ(campos.size(), 2);
+            for (QDateEdit *d : campos) {
+                const QLineEdit *texto = d->findChild<QLineEdit *>();
+                ASSERT_TRUE(texto);
+                EXPECT_GE(texto->contentsRect().width() - 4,
+                          texto->fontMetrics().horizontalAdvance(d->text()))
+                    << estilo << " " << pontos << "pt: " << d->text().toStdString();
+            }
+        }
+    QApplication::setStyle(estiloAntes);
+    QApplication::setFont(fonteAntes);
 }
 
 } // namespace
