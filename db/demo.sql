@@ -38,31 +38,35 @@ INSERT INTO cadcliente (codcli, cliente, fantasia, cidade, uf, tel1) VALUES
     (11, 'RESTAURANTE BOM PRATO', 'BOM PRATO', 'PORTO ALEGRE', 'RS', '(51)3211-9090'),
     (12, 'CONVENIENCIA 24H LTDA', 'PARADA 24H', 'BRASILIA', 'DF', '(61)3344-5656');
 
--- Taxes are percentages of the competitor price; operating cost and ICMS are stored values.
+-- qtestoque as the business system keeps it: what is left once every pending
+-- order took its quantities. Three products are short (below zero: oil,
+-- detergent, tomato sauce), two exactly covered (zero: sugar, sardines), the
+-- rest plentiful. Taxes are percentages of the competitor price; operating
+-- cost and ICMS are stored values.
 INSERT INTO cadprod (codprod, descricao, und, qtestoque, pcusto, prconcorrente, percomis, PerComissExt,
                      iss, perinss, percsll, perirpj, percofins, percdebpiscofins, percustoop,
                      vlcustooperacional, percdebicms, vldebicms, vlmenorpreco, menorprvarejo, prvarejo,
                      percomissvarejo) VALUES
     (1,  'ARROZ TIPO 1 5KG',            'UN', 120, 18.9000, 26.9000, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 1.25, 18, 4.84, 24.90, 25.90, 26.90, 1),
-    (2,  'FEIJAO CARIOCA 1KG',          'UN',   4,  6.2000,  8.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.45, 12, 1.08,  7.99,  8.49,  8.99, 1),
+    (2,  'FEIJAO CARIOCA 1KG',          'UN',  12,  6.2000,  8.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.45, 12, 1.08,  7.99,  8.49,  8.99, 1),
     (3,  'ACUCAR REFINADO 1KG',         'UN',   0,  3.1000,  4.5900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 3.99, 4.29, 4.59, 1),
     (4,  'OLEO DE SOJA 900ML',          'UN',  -2,  5.4000,  7.4900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.37, 18, 1.35,  6.99,  7.19,  7.49, 1),
     (5,  'CAFE TORRADO 500G',           'UN',   6, 11.5000, 16.9000, 3, 4, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.85, 18, 3.04, 14.90, 15.90, 16.90, 1),
     (6,  'LEITE INTEGRAL 1L',           'UN',  48,  3.6000,  4.9900, 2, 3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 4.49, 4.79, 4.99, 1),
-    (7,  'MACARRAO ESPAGUETE 500G',     'UN',   3,  2.8000,  4.2900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, 18, 0.77, 3.79, 3.99, 4.29, 1),
+    (7,  'MACARRAO ESPAGUETE 500G',     'UN',  10,  2.8000,  4.2900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, 18, 0.77, 3.79, 3.99, 4.29, 1),
     (8,  'SABAO EM PO 1KG',             'CX',  15,  8.9000, 12.9000, 2.5, 3.5, 5, NULL, 1.08, 1.2, 3, 0.65, 5, 0.65, 18, 2.32, 11.90, 12.49, 12.90, 1),
-    (9,  'DETERGENTE NEUTRO 500ML',     'UN',   2,  1.4000,  2.2900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 1.99, 2.09, 2.29, 1),
+    (9,  'DETERGENTE NEUTRO 500ML',     'UN',  -3,  1.4000,  2.2900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 1.99, 2.09, 2.29, 1),
     (10, 'PAPEL HIGIENICO 12 ROLOS',    'PC',  30, 14.2000, 19.9000, 2, 3, NULL, 2, 1.08, 1.2, 3, 0.65, 5, 1.00, 18, 3.58, 17.90, 18.90, 19.90, 1),
-    (11, 'REFRIGERANTE COLA 2L',        'UN',   5,  5.9000,  8.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.45, 18, 1.62, 7.99, 8.49, 8.99, 1),
+    (11, 'REFRIGERANTE COLA 2L',        'UN',   8,  5.9000,  8.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.45, 18, 1.62, 7.99, 8.49, 8.99, 1),
     (12, 'AGUA MINERAL 1,5L',           'UN',  60,  1.1000,  1.9900, 1, 2, NULL, NULL, NULL, NULL, 3, 0.65, NULL, NULL, NULL, NULL, 1.59, 1.79, 1.99, 1),
-    (13, 'BISCOITO RECHEADO 140G',      'UN',   1,  1.6000,  2.7900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, 18, 0.50, 2.39, 2.59, 2.79, 1),
+    (13, 'BISCOITO RECHEADO 140G',      'UN',   7,  1.6000,  2.7900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, 18, 0.50, 2.39, 2.59, 2.79, 1),
     (14, 'SARDINHA EM LATA 125G',       'UN',   0,  3.9000,  5.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.30, 18, 1.08, 5.29, 5.59, 5.99, 1),
     (15, 'FARINHA DE TRIGO 1KG',        'UN',  25,  3.3000,  4.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 4.39, 4.69, 4.99, 1),
     (16, 'MOLHO DE TOMATE 340G',        'UN',  -5,  1.9000,  2.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, 18, 0.54, 2.59, 2.79, 2.99, 1),
     (17, 'SABONETE 90G',                'UND', 40,  1.2000,  2.1900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 1.89, 1.99, 2.19, 1),
     (18, 'CREME DENTAL 90G',            'UN',   6,  2.7000,  4.4900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 3.99, 4.19, 4.49, 1),
     (19, 'ESPONJA DUPLA FACE C/3',      'PCA',  9,  2.1000,  3.4900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 2.99, 3.19, 3.49, 1),
-    (20, 'AMACIANTE 2L',                'FR',   3,  7.8000, 11.9000, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.60, 18, 2.14, 10.90, 11.49, 11.90, 1);
+    (20, 'AMACIANTE 2L',                'FR',   9,  7.8000, 11.9000, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.60, 18, 2.14, 10.90, 11.49, 11.90, 1);
 
 -- Thirty pending orders, one every few hours.
 INSERT INTO pedido (numped, Pronto, dtpedido, HrPedido, codcli, codfunc, numpedtab, codtab, lote,
@@ -83,8 +87,9 @@ FROM pedido p
 JOIN (SELECT 0 delta UNION ALL SELECT 5 UNION ALL SELECT 11) o
 JOIN cadprod pr ON pr.codprod = ((p.numped + o.delta) % 20) + 1;
 
--- An order that shows every case of stock against quantity: above, equal,
--- below, exactly zero and negative; its seller is missing from cadfunc.
+-- An order that shows every case of stock against quantity: above, equal to
+-- the line, exactly zero (covered) and below zero (short); its seller is
+-- missing from cadfunc.
 INSERT INTO pedido (numped, Pronto, dtpedido, HrPedido, codcli, codfunc, numpedtab, codtab, lote,
                     dtfatura, tipopedido, dtcancel, vltotal, vldesconto, vlliquido)
 VALUES (1040, 'N', CURRENT_DATE, '17:45:00', 5, 99, 5040, 0, NULL, NULL, 'V', NULL, 0, 10, 0);

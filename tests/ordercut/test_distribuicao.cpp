@@ -11,6 +11,7 @@
 #include "ui/qtdialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -408,6 +409,83 @@ TEST_F(DistribuicaoTest, NothingToShareSaysSoAndRupturasOpensByKey)
     QTest::keyClick(main.DBGrid1(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !visto.isEmpty(); }, 5000));
     EXPECT_EQ(visto, "PRODUTO P3 4,00"); // this month, by product
+}
+
+} // namespace
+
+namespace {
+
+// The demo shop as the README's first command opens it, under the shop's
+// default reading: qtestoque is what the pending orders left.
+class DistribuicaoDemoTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("SET @chave = '4821'");
+        loadDemo();
+        USUARIO = "DEMO";
+        CODUSUARIO = "1";
+    }
+    void TearDown() override { resetFormatSettings(); }
+};
+
+TEST_F(DistribuicaoDemoTest, F7CutsOnlyWhatTheShelfCannotCoverAndLeavesTheBookkeepingStock)
+{
+    applyShopFormats();
+    const QString antes =
+        scalar("select group_concat(concat(codprod, '=', cast(qtestoque as signed)) order by codprod) "
+               "from cadprod")
+            .toString();
+    CaixasNaTela caixas;
+    TvuzOduver main(AppSettings{}, newConnection());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const auto *leitura = main.findChild<QLabel *>("leituraDoEstoque");
+    ASSERT_TRUE(leitura);
+    EXPECT_EQ(leitura->text(), estoque::descricao(estoque::Leitura::PedidosReservam));
+    QString resumo;
+    int cortados = 0;
+    QTimer espera;
+    espera.start(20);
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        auto *janela = qobject_cast<FrmDistribuicao *>(QApplication::activeModalWidget());
+        if (!janela || !espera.isActive())
+            return;
+        espera.stop();
+        resumo = janela->resumo()->text();
+        for (const auto &p : janela->proposta().pedidos)
+            cortados += p.itensCortados;
+        janela->btnGravar()->click();
+        janela->reject();
+    });
+    QTest::keyClick(main.DBGrid1(), Qt::Key_F7);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !resumo.isEmpty() && !qobject_cast<FrmDistribuicao *>(QApplication::activeModalWidget());
+        },
+        10000));
+    EXPECT_TRUE(resumo.contains("Prioridade: os pedidos mais antigos primeiro (data, hora e número)"))
+        << resumo.toStdString();
+    EXPECT_GT(cortados, 0);
+    ASSERT_EQ(caixas.textos.size(), 2) << caixas.textos.join("|").toStdString();
+    EXPECT_TRUE(caixas.textos.at(1).contains("Gravados: 31\n")) << caixas.textos.at(1).toStdString();
+
+    // Only the products below zero were cut, by what they were below zero;
+    // qtestoque then reads 0 for them, as the business system's own
+    // bookkeeping gives once no pending order holds them, and stays as it
+    // was for every other product.
+    EXPECT_EQ(scalar("select group_concat(concat(CodProd, '=', s) order by CodProd) from "
+                     "(select CodProd, cast(sum(Qt) as signed) s from ruptura group by CodProd) r")
+                  .toString(),
+              "4=2,9=3,16=5");
+    QString depois = antes;
+    depois.replace("4=-2,", "4=0,").replace("9=-3,", "9=0,").replace("16=-5,", "16=0,");
+    EXPECT_EQ(scalar("select group_concat(concat(codprod, '=', cast(qtestoque as signed)) order by codprod) "
+                     "from cadprod")
+                  .toString(),
+              depois);
 }
 
 } // namespace
