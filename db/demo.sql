@@ -48,7 +48,7 @@ INSERT INTO cadprod (codprod, descricao, und, qtestoque, pcusto, prconcorrente, 
                      vlcustooperacional, percdebicms, vldebicms, vlmenorpreco, menorprvarejo, prvarejo,
                      percomissvarejo) VALUES
     (1,  'ARROZ TIPO 1 5KG',            'UN', 120, 18.9000, 26.9000, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 1.25, 18, 4.84, 24.90, 25.90, 26.90, 1),
-    (2,  'FEIJAO CARIOCA 1KG',          'UN',  12,  6.2000,  8.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.45, 12, 1.08,  7.99,  8.49,  8.99, 1),
+    (2,  'FEIJAO CARIOCA 1KG',          'UN',   4,  6.2000,  8.9900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.45, 12, 1.08,  7.99,  8.49,  8.99, 1),
     (3,  'ACUCAR REFINADO 1KG',         'UN',   0,  3.1000,  4.5900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, NULL, NULL, NULL, NULL, 3.99, 4.29, 4.59, 1),
     (4,  'OLEO DE SOJA 900ML',          'UN',  -2,  5.4000,  7.4900, 2, 3, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.37, 18, 1.35,  6.99,  7.19,  7.49, 1),
     (5,  'CAFE TORRADO 500G',           'UN',   6, 11.5000, 16.9000, 3, 4, NULL, NULL, 1.08, 1.2, 3, 0.65, 5, 0.85, 18, 3.04, 14.90, 15.90, 16.90, 1),
@@ -87,9 +87,10 @@ FROM pedido p
 JOIN (SELECT 0 delta UNION ALL SELECT 5 UNION ALL SELECT 11) o
 JOIN cadprod pr ON pr.codprod = ((p.numped + o.delta) % 20) + 1;
 
--- An order that shows every case of stock against quantity: above, equal to
--- the line, exactly zero (covered) and below zero (short); its seller is
--- missing from cadfunc.
+-- An order that shows every case of stock against quantity: above, equal,
+-- below, exactly zero and negative (the editor's FALTA column and the shortage
+-- report look at each line alone; only the negative one is short); its seller
+-- is missing from cadfunc.
 INSERT INTO pedido (numped, Pronto, dtpedido, HrPedido, codcli, codfunc, numpedtab, codtab, lote,
                     dtfatura, tipopedido, dtcancel, vltotal, vldesconto, vlliquido)
 VALUES (1040, 'N', CURRENT_DATE, '17:45:00', 5, 99, 5040, 0, NULL, NULL, 'V', NULL, 0, 10, 0);
