@@ -31,7 +31,7 @@ int main(int argc, char **argv)
               "FROM seq_1_to_100");
     run(conn,
         QStringLiteral("INSERT INTO cadprod (codprod, descricao, qtestoque, pcusto, prconcorrente, percomis) "
-                       "SELECT seq, CONCAT('PRODUTO ', seq), seq MOD 40, 6, 12.5, 2 FROM seq_1_to_%1")
+                       "SELECT seq, CONCAT('PRODUTO ', seq), CAST(seq MOD 40 AS SIGNED) - 20, 6, 12.5, 2 FROM seq_1_to_%1")
             .arg(products));
     run(conn,
         QStringLiteral("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido, vltotal, "

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     run(conn, "INSERT INTO cadcliente (codcli, cliente, fantasia) SELECT seq, CONCAT('CLIENTE ', seq), 'F' "
               "FROM seq_1_to_500");
     run(conn, QStringLiteral("INSERT INTO cadprod (codprod, descricao, qtestoque) SELECT seq, "
-                             "CONCAT('PRODUTO ', seq), seq MOD 40 FROM seq_1_to_%1")
+                             "CONCAT('PRODUTO ', seq), CAST(seq MOD 40 AS SIGNED) - 20 FROM seq_1_to_%1")
                   .arg(products));
     run(conn,
         QStringLiteral("INSERT INTO pedido (numped, Pronto, codcli, codfunc, numpedtab, tipopedido, vltotal, "
