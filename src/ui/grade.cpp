@@ -4,12 +4,15 @@
 #include "core/numbertext.h"
 #include "ui/copiargrade.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTextDocument>
 
@@ -40,6 +43,14 @@ QTableWidgetItem *celula(const QString &text, bool numero)
 QString textoQuantidade(double v)
 {
     return floatToStr(static_cast<Extended>(v));
+}
+
+QString caminhoParaExportar(const QString &nome)
+{
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+        pasta = QDir::homePath();
+    return QDir(pasta).filePath(nome);
 }
 
 QString textoValor(double v)

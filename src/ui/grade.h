@@ -20,6 +20,10 @@ QTableWidgetItem *celula(const QString &text, bool numero);
 QString textoQuantidade(double v);
 QString textoValor(double v);
 
+// Where an export is offered: `nome` in the documents folder (the home folder
+// where there is none), so it never lands in the program's own folder.
+QString caminhoParaExportar(const QString &nome);
+
 // Lays the HTML out on an A4 PDF page (15 mm margins, 9 pt) and writes it.
 void htmlParaPdf(const QString &html, const QString &titulo, const QString &path);
 

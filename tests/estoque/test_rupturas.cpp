@@ -1,4 +1,5 @@
 #include "app/faltas.h"
+#include "app/ui/faltageral.h"
 #include "app/ui/rupturas.h"
 #include "core/errors.h"
 #include "core/formatsettings.h"
@@ -7,9 +8,13 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -87,12 +92,33 @@ TEST_F(RupturasTest, ViewExportsCsvAsTheShortfallViewDoesAndPdf)
                                         "CÓDIGO;CLIENTE;QUANTIDADE;VALOR;CORTES\r\n"
                                         "2;\"MARIA; \"\"M\"\"\";8;32;3\r\n"
                                         "1;JOSÉ;3,5;25;2\r\n"));
-    view.exportarPdf(dir.filePath("r.pdf"));
-    QFile pdf(dir.filePath("r.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    // Dates changed without searching again, or refused: the exports still
+    // name the period the rows are of.
     view.setPeriodo(QDate(2026, 4, 2), QDate(2026, 4, 1));
     EXPECT_THROW(view.carregar(), RaveloError);
+    view.exportarPdf(dir.filePath("r.pdf"));
+    QProcess texto;
+    texto.start("pdftotext", {dir.filePath("r.pdf"), "-"});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains("de 01/03/2026 até 31/03/2026")) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains("MARIA")) << pdf.toStdString();
+    EXPECT_TRUE(view.nomeSugerido("pdf").endsWith("/rupturas-2026-03-01-a-2026-03-31.pdf"))
+        << view.nomeSugerido("pdf").toStdString();
+    EXPECT_EQ(QFileInfo(view.nomeSugerido("csv")).absolutePath(),
+              QFileInfo(FrmFaltaGeral::nomeSugerido("csv")).absolutePath());
+    EXPECT_NE(QFileInfo(view.nomeSugerido("csv")).absolutePath(), QDir::currentPath());
+    EXPECT_EQ(QFileInfo(FrmFaltaGeral::nomeSugerido("csv")).fileName(),
+              "faltas-" + QDate::currentDate().toString(Qt::ISODate) + ".csv");
+
+    // Each grouping's columns start at their own widths.
+    view.setPeriodo(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    view.setAgrupamento(Por::Produto);
+    view.carregar();
+    view.grid()->setColumnWidth(0, 400);
+    view.setAgrupamento(Por::Dia);
+    view.carregar();
+    EXPECT_EQ(view.grid()->columnWidth(0), view.grid()->horizontalHeader()->defaultSectionSize());
     resetFormatSettings();
 }
 

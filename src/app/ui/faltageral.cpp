@@ -5,6 +5,7 @@
 #include "ui/grade.h"
 #include "ui/qtdialogs.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -94,9 +95,9 @@ FrmFaltaGeral::FrmFaltaGeral(Connection &conn, QWidget *parent) : QDialog(parent
     connect(m_btnAbrir, &QPushButton::clicked, this, &FrmFaltaGeral::abrirPedido);
     connect(m_btnCsv, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível exportar o CSV."), [this] {
-            const QString path =
-                QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
-                                             QStringLiteral("faltas.csv"), QStringLiteral("CSV (*.csv)"));
+            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
+                                                              nomeSugerido(QStringLiteral("csv")),
+                                                              QStringLiteral("CSV (*.csv)"));
             activateWindow(); // the keyboard back here, also without a window manager
             if (!path.isEmpty())
                 exportarCsv(path);
@@ -104,9 +105,9 @@ FrmFaltaGeral::FrmFaltaGeral(Connection &conn, QWidget *parent) : QDialog(parent
     });
     connect(m_btnPdf, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível exportar o PDF."), [this] {
-            const QString path =
-                QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
-                                             QStringLiteral("faltas.pdf"), QStringLiteral("PDF (*.pdf)"));
+            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
+                                                              nomeSugerido(QStringLiteral("pdf")),
+                                                              QStringLiteral("PDF (*.pdf)"));
             activateWindow();
             if (!path.isEmpty())
                 exportarPdf(path);
@@ -210,6 +211,12 @@ QString FrmFaltaGeral::htmlRelatorio() const
 void FrmFaltaGeral::exportarPdf(const QString &path)
 {
     htmlParaPdf(htmlRelatorio(), QStringLiteral("Faltas em todos os pedidos pendentes"), path);
+}
+
+QString FrmFaltaGeral::nomeSugerido(const QString &extensao)
+{
+    return caminhoParaExportar(
+        QStringLiteral("faltas-%1.%2").arg(QDate::currentDate().toString(Qt::ISODate), extensao));
 }
 
 } // namespace ravelo

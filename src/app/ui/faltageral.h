@@ -30,6 +30,8 @@ public:
     // Makes that product current when it is still short; the first one stays otherwise.
     void selecionarProduto(qint32 codprod);
 
+    // The name an export is offered under: what and when, in the documents folder.
+    static QString nomeSugerido(const QString &extensao);
     void exportarCsv(const QString &path);
     void exportarPdf(const QString &path);
 

@@ -123,18 +123,18 @@ FrmRupturas::FrmRupturas(Connection &conn, QWidget *parent) : QDialog(parent), m
     connect(m_agrupar, &QComboBox::currentIndexChanged, this, pesquisar);
     connect(btnCsv, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível exportar o CSV."), [this] {
-            const QString path =
-                QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
-                                             QStringLiteral("rupturas.csv"), QStringLiteral("CSV (*.csv)"));
+            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
+                                                              nomeSugerido(QStringLiteral("csv")),
+                                                              QStringLiteral("CSV (*.csv)"));
             if (!path.isEmpty())
                 exportarCsv(path);
         });
     });
     connect(btnPdf, &QPushButton::clicked, this, [this] {
         runHandler(QStringLiteral("Não foi possível exportar o PDF."), [this] {
-            const QString path =
-                QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
-                                             QStringLiteral("rupturas.pdf"), QStringLiteral("PDF (*.pdf)"));
+            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
+                                                              nomeSugerido(QStringLiteral("pdf")),
+                                                              QStringLiteral("PDF (*.pdf)"));
             if (!path.isEmpty())
                 exportarPdf(path);
         });
@@ -163,13 +163,18 @@ void FrmRupturas::carregar()
 {
     if (m_de->date() > m_ate->date())
         throw RaveloError(QStringLiteral("A data inicial é posterior à final: corrija o período."));
+    m_linhas = m_rupturas.agrupar(m_de->date(), m_ate->date(), agrupamento());
     m_mostrado = agrupamento();
-    m_linhas = m_rupturas.agrupar(m_de->date(), m_ate->date(), m_mostrado);
+    m_deMostrado = m_de->date();
+    m_ateMostrado = m_ate->date();
     const bool dia = m_mostrado == Rupturas::Agrupamento::Dia;
     const QStringList t = titulos(m_mostrado);
     m_grid->clear();
     m_grid->setColumnCount(int(t.size()));
     m_grid->setHorizontalHeaderLabels(t);
+    // Widths follow this grouping, not the one shown before.
+    for (int c = 0; c < t.size(); ++c)
+        m_grid->setColumnWidth(c, m_grid->horizontalHeader()->defaultSectionSize());
     m_grid->setRowCount(int(m_linhas.size()));
     double quantidade = 0, total = 0;
     for (int r = 0; r < m_linhas.size(); ++r) {
@@ -213,8 +218,8 @@ QString FrmRupturas::htmlRelatorio() const
         QStringLiteral("<h3>Rupturas por %1: de %2 até %3</h3><p>Emitido em %4</p>"
                        "<table border='1' cellspacing='0' cellpadding='3' width='100%' "
                        "style='border-collapse: collapse'><tr>")
-            .arg(Rupturas::titulo(m_mostrado).toLower(), m_de->date().toString(QStringLiteral("dd/MM/yyyy")),
-                 m_ate->date().toString(QStringLiteral("dd/MM/yyyy")),
+            .arg(Rupturas::titulo(m_mostrado).toLower(), m_deMostrado.toString(QStringLiteral("dd/MM/yyyy")),
+                 m_ateMostrado.toString(QStringLiteral("dd/MM/yyyy")),
                  QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     for (const QString &t : titulos(m_mostrado))
         html += QStringLiteral("<th>%1</th>").arg(t);
@@ -229,6 +234,13 @@ QString FrmRupturas::htmlRelatorio() const
                 .arg(l.cortes);
     }
     return html + QStringLiteral("</table><p>") + m_total->text().toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QString FrmRupturas::nomeSugerido(const QString &extensao) const
+{
+    return caminhoParaExportar(
+        QStringLiteral("rupturas-%1-a-%2.%3")
+            .arg(m_deMostrado.toString(Qt::ISODate), m_ateMostrado.toString(Qt::ISODate), extensao));
 }
 
 void FrmRupturas::exportarPdf(const QString &path)

@@ -29,6 +29,8 @@ public:
 
     void exportarCsv(const QString &path);
     void exportarPdf(const QString &path);
+    // The name an export is offered under: what and which period, in the documents folder.
+    QString nomeSugerido(const QString &extensao) const;
 
     QTableWidget *grid() const { return m_grid; }
     QComboBox *cmbAgrupar() const { return m_agrupar; }
@@ -40,7 +42,9 @@ private:
 
     Rupturas m_rupturas;
     QVector<Rupturas::Linha> m_linhas;
+    // What the grid shows: the grouping and the period it was read for.
     Rupturas::Agrupamento m_mostrado = Rupturas::Agrupamento::Produto;
+    QDate m_deMostrado, m_ateMostrado;
     QDateEdit *m_de = nullptr;
     QDateEdit *m_ate = nullptr;
     QComboBox *m_agrupar = nullptr;
