@@ -139,10 +139,8 @@ CURLcode tentar(const MailSettings &mail, QString &detalhe)
 
 } // namespace
 
-void enviarEmail(const MailSettings &mail)
+void exigeConfiguracao(const MailSettings &mail)
 {
-    if (mail.recipients.isEmpty())
-        throw RaveloError(QStringLiteral("Informe o destinatário do e-mail."));
     QStringList faltam;
     if (mail.host.trimmed().isEmpty())
         faltam << QStringLiteral("host (o servidor de e-mail)");
@@ -152,6 +150,13 @@ void enviarEmail(const MailSettings &mail)
         throw RaveloError(QStringLiteral("O envio de e-mail não está configurado.\rInforme em ravelo.ini, na "
                                          "seção [mail]: %1.")
                               .arg(faltam.join(QStringLiteral(", "))));
+}
+
+void enviarEmail(const MailSettings &mail)
+{
+    if (mail.recipients.isEmpty())
+        throw RaveloError(QStringLiteral("Informe o destinatário do e-mail."));
+    exigeConfiguracao(mail);
     QString detalhe;
     CURLcode rc = CURLE_OK;
     for (int i = 0; i < std::max(1, mail.attempts); ++i) {

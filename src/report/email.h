@@ -9,5 +9,8 @@ namespace ravelo::report {
 // offers it, required when mail.tls is set. Raises RaveloError with a
 // Portuguese text after mail.attempts failed tries.
 void enviarEmail(const MailSettings &mail);
+// Raises the same RaveloError enviarEmail would when [mail] lacks the server
+// or the sender, so the operator hears it before typing an address.
+void exigeConfiguracao(const MailSettings &mail);
 
 } // namespace ravelo::report

@@ -1,11 +1,13 @@
 #include "core/errors.h"
 #include "modelo/modelovalues.h"
 #include "modelo/ui/impressoras.h"
+#include "report/ui/visualizador.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QThread>
 
@@ -137,6 +139,17 @@ TEST_F(ImpressorasTest, WithoutPrintersQueriesFailAndTheDefaultReportsIt)
     memo.setPlainText(QStringLiteral("x"));
     xNomeImpressora = QStringLiteral("Ravelo_Laser");
     EXPECT_THROW(ImprimirMemo(memo), RaveloError);
+
+    // The preview says there is no printer, not that an unnamed one failed.
+    report::TfrmVisualizador v({report::Pagina{}}, report::Configuracao{}, MailSettings{});
+    QPrinter semNome(QPrinter::HighResolution); // as the print dialog leaves it with none to choose
+    ASSERT_TRUE(semNome.printerName().isEmpty());
+    try {
+        v.imprimir(semNome);
+        ADD_FAILURE() << "no error";
+    } catch (const RaveloError &e) {
+        EXPECT_TRUE(e.message().startsWith("Nenhuma impressora disponível")) << e.message().toStdString();
+    }
 }
 
 } // namespace

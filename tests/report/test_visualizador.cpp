@@ -129,6 +129,8 @@ TEST_F(VisualizadorTest, SearchThatFindsNothingSaysSoInAMessageBox)
     setDialogs(&telas);
     TfrmVisualizador v(rd.paginas(), rd.config(), MailSettings{});
     v.show();
+    ASSERT_TRUE(v.procurar(QStringLiteral("cliente:")));
+    EXPECT_GE(v.paginaDestacada(), 0);
     v.edtProcurar()->setText(QStringLiteral("arroz"));
     QString texto;
     quandoAbrir<QMessageBox>([&](QMessageBox *box) {
@@ -139,6 +141,7 @@ TEST_F(VisualizadorTest, SearchThatFindsNothingSaysSoInAMessageBox)
     setDialogs(antes);
     EXPECT_EQ(texto, QStringLiteral("Texto não encontrado: \"arroz\""));
     EXPECT_EQ(v.paginaDoAchado(), -1);
+    EXPECT_EQ(v.paginaDestacada(), -1); // the earlier find is no longer marked
 }
 
 TEST_F(VisualizadorTest, SavedReportLoadsBackIntoThePreview)
@@ -267,6 +270,27 @@ private:
     int m_porta = 0;
     bool m_pronto = false;
 };
+
+TEST_F(VisualizadorTest, EmailWithoutItsSettingsSaysSoBeforeAskingTheAddress)
+{
+    RecordingDialogs mensagens;
+    TfrmVisualizador v(rd.paginas(), rd.config(), MailSettings{});
+    v.show();
+    bool perguntou = false;
+    QTimer vigia; // lives only as long as this test
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto *pergunta = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            perguntou = true;
+            pergunta->reject();
+        }
+    });
+    vigia.start(20);
+    QTest::mouseClick(v.btnEMAIL(), Qt::LeftButton);
+    EXPECT_FALSE(perguntou);
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    EXPECT_TRUE(mensagens.texts().first().startsWith("O envio de e-mail não está configurado."))
+        << mensagens.texts().first().toStdString();
+}
 
 TEST_F(VisualizadorTest, EmailButtonDeliversThePdfToTheAskedRecipient)
 {

@@ -67,6 +67,7 @@ public:
         m_zoom = z;
         atualizaTamanho();
     }
+    int destaquePagina() const { return m_destaquePagina; }
     void setDestaque(int pagina, int trecho)
     {
         m_destaquePagina = pagina;
@@ -342,6 +343,10 @@ void TfrmVisualizador::imprimir(QPrinter &printer)
         ate = std::min(ate, printer.toPage() - 1);
     }
     const QVector<Pagina> escolhidas = m_paginas.mid(de, ate - de + 1);
+    // With no printer at all the print dialog hands back one without a name or a file.
+    if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+        throw RaveloError(QStringLiteral("Nenhuma impressora disponível neste computador.\rInstale uma "
+                                         "impressora (ou peça ao suporte) e imprima de novo."));
     const Modelo familia = familiaDaImpressora(printer.printerName());
     if (printer.outputFormat() == QPrinter::NativeFormat && imprimeComoTexto(familia)) {
         const QByteArray umaVia = paraEscP(escolhidas, m_cfg);
@@ -407,6 +412,11 @@ void TfrmVisualizador::enviarEmail(const QString &destinatario)
     mail.body = {QStringLiteral("Segue em anexo o relatório \"%1\".").arg(m_cfg.titulo)};
     mail.attachments = {pdf};
     report::enviarEmail(mail);
+}
+
+int TfrmVisualizador::paginaDestacada() const
+{
+    return m_folhas->destaquePagina();
 }
 
 bool TfrmVisualizador::procurar(const QString &termo)
@@ -507,6 +517,7 @@ void TfrmVisualizador::btnPDFClick()
 void TfrmVisualizador::btnEMAILClick()
 {
     try {
+        report::exigeConfiguracao(m_mail);
         bool ok = false;
         const QString para =
             QInputDialog::getText(this, QStringLiteral("E-mail"), QStringLiteral("Enviar o relatório para:"),
@@ -533,9 +544,14 @@ void TfrmVisualizador::btnProcurarClick()
         m_edtProcurar->setFocus();
         return;
     }
-    if (!procurar(termo))
+    if (!procurar(termo)) {
+        // Nothing marked stays from an earlier search.
+        m_termo.clear();
+        m_achadoPagina = m_achadoTrecho = -1;
+        m_folhas->setDestaque(-1, -1);
         dialogs().message(QStringLiteral("Texto não encontrado: \"%1\"").arg(termo.trimmed()),
                           QStringLiteral("Informação"), MsgIcon::Information);
+    }
 }
 
 } // namespace ravelo::report

@@ -49,6 +49,8 @@ public:
     bool procurar(const QString &termo);
     // Page and index of the last hit; -1 when none.
     int paginaDoAchado() const { return m_achadoPagina; }
+    // The page whose text is marked as found; -1 when none is.
+    int paginaDestacada() const;
     int trechoDoAchado() const { return m_achadoTrecho; }
 
     QPushButton *btnImprimir() const { return m_btnImprimir; }
