@@ -368,7 +368,8 @@ TEST_F(DistribuicaoTest, FromTheListByKeyLeavingAnOrderOutAndStoppingAfterTheFir
     EXPECT_EQ(vistos, QStringList({"500", "400", "300", "200", "100"}));
     ASSERT_EQ(caixas.textos.size(), 2) << caixas.textos.join("|").toStdString();
     EXPECT_TRUE(caixas.textos.at(0).startsWith("Gravar o corte de 4 pedido(s), um a um?"));
-    EXPECT_TRUE(caixas.textos.at(1).contains("Gravados: 1\nDeixados de fora: 1\n"))
+    EXPECT_TRUE(caixas.textos.at(1).startsWith("Gravação interrompida: os pedidos que faltavam não foram "
+                                               "gravados.\nGravados: 1\nDeixados de fora: 1\n"))
         << caixas.textos.at(1).toStdString();
     EXPECT_TRUE(caixas.textos.at(1).contains("Não gravados (gravação interrompida): 3"));
     EXPECT_EQ(scalar("select group_concat(numped order by numped) from pedido where Pronto='S'").toString(),
@@ -470,7 +471,8 @@ TEST_F(DistribuicaoDemoTest, F7CutsOnlyWhatTheShelfCannotCoverAndLeavesTheBookke
         << resumo.toStdString();
     EXPECT_GT(cortados, 0);
     ASSERT_EQ(caixas.textos.size(), 2) << caixas.textos.join("|").toStdString();
-    EXPECT_TRUE(caixas.textos.at(1).contains("Gravados: 31\n")) << caixas.textos.at(1).toStdString();
+    EXPECT_TRUE(caixas.textos.at(1).startsWith("Distribuição gravada.\nGravados: 31\n"))
+        << caixas.textos.at(1).toStdString();
 
     // Only the products below zero were cut, by what they were below zero;
     // qtestoque then reads 0 for them, as the business system's own

@@ -469,6 +469,30 @@ TEST_F(EntradaTest, ListButtonShowsThePreviewOfTheCurrentOrder)
     EXPECT_FALSE(textos.contains(QStringLiteral("CAFE TORRADO 500G")));
 }
 
+// An order whose stock covers every item: F8 says so instead of an empty page.
+TEST_F(EntradaTest, F8OnAnOrderWithNothingShortSaysSo)
+{
+    loadDemo();
+    exec("UPDATE cadprod SET qtestoque = 1000");
+    RecordingDialogs mensagens;
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.FormCreate();
+    w.show();
+    ASSERT_TRUE(w.locateNumped(QStringLiteral("1040")));
+    bool abriu = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto *v = qobject_cast<TfrmVisualizador *>(QApplication::activeModalWidget())) {
+            abriu = true;
+            v->reject();
+        }
+    });
+    vigia.start(20);
+    w.btnFaltaEstoque()->click();
+    EXPECT_FALSE(abriu);
+    EXPECT_EQ(mensagens.texts(), QStringList{"O pedido 1040 não tem itens em falta de estoque."});
+}
+
 // F8 and opening an order take the order the operator sees: with a filter that
 // hides every row, a real message says so and nothing opens.
 TEST_F(EntradaTest, F8AndOpeningTakeOnlyAShownOrder)

@@ -299,8 +299,12 @@ void FrmDistribuicao::btnGravarClick()
     m_progresso = nullptr;
     progresso.close();
     mostrarSituacao();
-    dialogs().message(QStringLiteral("Distribuição gravada.\r") + m_gravacao->resumo(),
-                      QStringLiteral("Informação"), MsgIcon::Information);
+    const bool parou = m_gravacao->conta(GravaDistribuicao::Situacao::Interrompido) > 0;
+    dialogs().message(
+        (parou ? QStringLiteral("Gravação interrompida: os pedidos que faltavam não foram gravados.\r")
+               : QStringLiteral("Distribuição gravada.\r")) +
+            m_gravacao->resumo(),
+        QStringLiteral("Informação"), MsgIcon::Information);
 }
 
 } // namespace ravelo

@@ -1,5 +1,7 @@
 #include "report/ui/faltaestoque.h"
 
+#include "core/dialogs.h"
+#include "db/query.h"
 #include "report/ui/visualizador.h"
 
 #include <QApplication>
@@ -22,6 +24,12 @@ void mostrarFaltaDeEstoque(Query &qryVer, const QString &NumPed, const PedidoAtu
     progresso.setAutoClose(false);
     RDprint4.OnFechar = [&](TRDprint &rd) {
         progresso.close();
+        if (qryVer.isEmpty()) {
+            // An empty page to print says less than this.
+            dialogs().message(QStringLiteral("O pedido %1 não tem itens em falta de estoque.").arg(NumPed),
+                              QStringLiteral("Informação"), MsgIcon::Information);
+            return;
+        }
         TfrmVisualizador preview(rd.paginas(), rd.config(), mail, parent);
         preview.setPedido(NumPed);
         preview.exec();
