@@ -5,7 +5,9 @@
 #include "support/recordingdialogs.h"
 #include "ui/janelaprincipal.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +70,37 @@ TEST_F(LoginWindowTest, KeyboardLoginNamesTheUserOnTheLogoffButton)
     EXPECT_EQ(typeLogin(again, "BIA", "bia"), QDialog::Accepted);
     EXPECT_EQ(main->btnLogoff()->text(), "Logoff de: BIA");
     EXPECT_EQ(main->btnLogoff()->toolTip(), "Logoff de: BIA");
+}
+
+TEST_F(LoginWindowTest, LogoffHidesTheListAndTheUserWhoLeftUntilTheNextLogin)
+{
+    TLogin login(*main);
+    ASSERT_EQ(typeLogin(login, "ANA", "ana"), QDialog::Accepted);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(main->DBGrid1()->isVisible());
+    bool listaVisivel = true;
+    QString botao;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto *outro = qobject_cast<TLogin *>(QApplication::activeModalWidget());
+        if (!outro || !vigia.isActive())
+            return;
+        vigia.stop();
+        listaVisivel = main->DBGrid1()->isVisible();
+        botao = main->btnLogoff()->text();
+        outro->ValorNome()->setFocus();
+        QTest::keyClicks(outro->ValorNome(), "BIA");
+        QTest::keyClick(outro->ValorNome(), Qt::Key_Return);
+        QTest::keyClicks(outro->ValorSenha(), "bia");
+        QTest::keyClick(outro->ValorSenha(), Qt::Key_Return);
+    });
+    vigia.start(20);
+    main->btnLogoff()->click();
+    EXPECT_FALSE(listaVisivel);
+    EXPECT_EQ(botao, "Logoff");
+    EXPECT_TRUE(main->DBGrid1()->isVisible());
+    EXPECT_EQ(main->btnLogoff()->text(), "Logoff de: BIA");
 }
 
 TEST_F(LoginWindowTest, WrongPasswordKeepsTheWindowOpen)

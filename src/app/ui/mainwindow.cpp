@@ -543,8 +543,15 @@ void TvuzOduver::trazerParaFrente()
 
 void TvuzOduver::btnLogoffClick()
 {
-    // The same list stays after a new login; its counts go only with the session.
-    if (!showLogin())
+    // Nobody's list shows, nor the user who left, while the login window is
+    // up; the same list comes back after a new login. Its counts go only with
+    // the session.
+    m_grid->hide();
+    m_btnLogoff->setText(QStringLiteral("Logoff"));
+    m_btnLogoff->setToolTip(QString());
+    const bool entrou = showLogin();
+    m_grid->show();
+    if (!entrou)
         m_faltasAsync->cancelar();
 }
 
