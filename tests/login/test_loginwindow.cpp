@@ -141,6 +141,8 @@ TEST_F(LoginWindowTest, DatabaseDownShowsTheErrorAndAdmitsNobody)
     AppSettings settings;
     settings.loginKey = kKey;
     TvuzOduver down(settings, std::make_unique<Connection>(s)); // its first search fails too
+    EXPECT_TRUE(down.avisoDaLista().startsWith("Não foi possível ler os pedidos pendentes")); // not "nenhum"
+    EXPECT_EQ(main->avisoDaLista(), "Nenhum pedido pendente");
     dialogs.entries.clear();
     TLogin login(down);
     login.show();

@@ -193,11 +193,7 @@ void TvuzOduver::buildUi()
     top->addWidget(m_btnLogoff);
 
     auto *lista = new ListaGrid(central);
-    lista->avisoVazio = [this] {
-        return m_dscLista && m_dscLista->rowCount() > 0
-                   ? QStringLiteral("Nenhum pedido corresponde ao filtro")
-                   : QStringLiteral("Nenhum pedido pendente");
-    };
+    lista->avisoVazio = [this] { return avisoDaLista(); };
     m_grid = lista;
     copiarPeloMenu(m_grid);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -390,8 +386,10 @@ void TvuzOduver::btnPesquisarClick()
     PedidosPendentes::Result r;
     try {
         r = PedidosPendentes::pesquisar(*m_qryParamentro, *m_qryLista);
+        m_listaFalhou = false;
     } catch (...) {
         // A failed list statement leaves the list closed and the grid empty.
+        m_listaFalhou = true;
         m_dscLista->refresh();
         throw;
     }
@@ -414,6 +412,15 @@ void TvuzOduver::btnPesquisarClick()
     fitColumns();
     const bool ficou = !atual.isEmpty() && m_qryLista->locate(QStringLiteral("numped"), atual);
     selecionarLinha(ficou ? m_qryLista->recNo() : -1);
+}
+
+QString TvuzOduver::avisoDaLista() const
+{
+    if (m_listaFalhou)
+        return QStringLiteral("Não foi possível ler os pedidos pendentes: o servidor não respondeu ou recusou a "
+                              "leitura.\nVerifique a rede e o servidor e pressione F5 para tentar de novo.");
+    return m_dscLista && m_dscLista->rowCount() > 0 ? QStringLiteral("Nenhum pedido corresponde ao filtro")
+                                                   : QStringLiteral("Nenhum pedido pendente");
 }
 
 bool TvuzOduver::aguardarFaltas(int msecs)

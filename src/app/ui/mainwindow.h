@@ -80,6 +80,9 @@ public:
     ListaFaltasModel *faltasModel() const { return m_faltasModel; }
     // FALTAS follow the list: counted apart after each search, empty until then.
     FaltasEmSegundoPlano *faltasEmSegundoPlano() const { return m_faltasAsync; }
+    // What the empty grid says: no pending order, none matching the filter, or
+    // that the list could not be read.
+    QString avisoDaLista() const;
     // Waits, running the event loop, for the FALTAS of the latest search; false on time-out.
     bool aguardarFaltas(int msecs = 10000);
     // Runs before each connect: the host comes from sys.txt.
@@ -124,6 +127,7 @@ private:
     QPushButton *m_btnDistribuir = nullptr;
     QPushButton *m_btnRupturas = nullptr;
     bool m_layoutDoUsuario = false;
+    bool m_listaFalhou = false;
     QByteArray m_layoutPadrao;
     QString m_login;
 };
