@@ -128,6 +128,24 @@ TEST_F(FaltasTest, ListShowsTheColumnMarksFullOrdersFiltersAndSorts)
     EXPECT_EQ(w.qryListanumped(), "100"); // first shown row
 }
 
+// Sorting without a mouse: Ctrl+O by the current column, again the other way.
+TEST_F(FaltasTest, CtrlOSortsByTheCurrentColumnAndAgainTheOtherWay)
+{
+    TvuzOduver w(AppSettings{}, newConnection());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QAbstractItemModel *m = w.DBGrid1()->model();
+    w.DBGrid1()->setFocus();
+    w.DBGrid1()->setCurrentIndex(m->index(0, 5)); // CLIENTE
+    QTest::keyClick(w.DBGrid1(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(w.DBGrid1()->horizontalHeader()->sortIndicatorSection(), 5);
+    EXPECT_EQ(m->index(0, 5).data().toString(), "JOSÉ DA SILVA");
+    QTest::keyClick(w.DBGrid1(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(w.DBGrid1()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(m->index(0, 5).data().toString(), "MARIA");
+}
+
 TEST_F(FaltasTest, ListIsShownBeforeFaltasAndOnlyTheLatestSearchCountsLand)
 {
     TvuzOduver w(AppSettings{}, newConnection());

@@ -20,6 +20,7 @@
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace ravelo;
 using ravelo::test::DbTest;
@@ -120,6 +121,29 @@ TEST_F(RupturasTest, ViewExportsCsvAsTheShortfallViewDoesAndPdf)
     view.carregar();
     EXPECT_EQ(view.grid()->columnWidth(0), view.grid()->horizontalHeader()->defaultSectionSize());
     resetFormatSettings();
+}
+
+// The period's fields by keyboard: Tab leaves a field at once, and an arrow
+// moves the day that is marked on the way in, never the year unseen.
+TEST_F(RupturasTest, DateFieldsTakeOneTabAndArrowsMoveTheMarkedDay)
+{
+    FrmRupturas view(conn());
+    view.setPeriodo(QDate(2026, 3, 10), QDate(2026, 3, 31));
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto campos = view.findChildren<QDateEdit *>();
+    ASSERT_EQ(campos.size(), 2);
+    QDateEdit *de = campos.at(0)->date() == QDate(2026, 3, 10) ? campos.at(0) : campos.at(1);
+    QDateEdit *ate = de == campos.at(0) ? campos.at(1) : campos.at(0);
+    de->setFocus(Qt::BacktabFocusReason); // coming back with Shift+Tab marked the year
+    QTest::qWait(20);
+    QTest::keyClick(de, Qt::Key_Down);
+    EXPECT_EQ(de->date(), QDate(2026, 3, 9));
+    QTest::keyClick(de, Qt::Key_Tab);
+    EXPECT_TRUE(ate->hasFocus()); // one Tab from "De" to "até"
+    QTest::keyClick(ate, Qt::Key_Tab);
+    EXPECT_FALSE(ate->hasFocus());
 }
 
 // A style whose size hint leaves out the calendar button, as Windows' did

@@ -176,6 +176,16 @@ void TvuzOduver::buildUi()
     m_edtFiltro->setClearButtonEnabled(true);
     m_edtFiltro->setMinimumWidth(300);
     m_edtFiltro->setFixedHeight(28);
+    // Ctrl+O sorts by the grid's current column, again the other way round:
+    // the keyboard's way to a click on a column title.
+    auto *ordenar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(ordenar, &QShortcut::activated, this, [this] {
+        const int coluna = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : 1;
+        const QHeaderView *h = m_grid->horizontalHeader();
+        const bool inverte =
+            h->sortIndicatorSection() == coluna && h->sortIndicatorOrder() == Qt::AscendingOrder;
+        m_grid->sortByColumn(coluna, inverte ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
     auto *focarFiltro = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(focarFiltro, &QShortcut::activated, this, [this] {
         m_edtFiltro->setFocus(Qt::ShortcutFocusReason);
@@ -417,10 +427,11 @@ void TvuzOduver::btnPesquisarClick()
 QString TvuzOduver::avisoDaLista() const
 {
     if (m_listaFalhou)
-        return QStringLiteral("Não foi possível ler os pedidos pendentes: o servidor não respondeu ou recusou a "
-                              "leitura.\nVerifique a rede e o servidor e pressione F5 para tentar de novo.");
+        return QStringLiteral(
+            "Não foi possível ler os pedidos pendentes: o servidor não respondeu ou recusou a "
+            "leitura.\nVerifique a rede e o servidor e pressione F5 para tentar de novo.");
     return m_dscLista && m_dscLista->rowCount() > 0 ? QStringLiteral("Nenhum pedido corresponde ao filtro")
-                                                   : QStringLiteral("Nenhum pedido pendente");
+                                                    : QStringLiteral("Nenhum pedido pendente");
 }
 
 bool TvuzOduver::aguardarFaltas(int msecs)

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +67,7 @@ FrmRupturas::FrmRupturas(Connection &conn, QWidget *parent) : QDialog(parent), m
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setMinimumWidth(larguraDeData(*d));
+        d->installEventFilter(this);
     }
     const QDate hoje = QDate::currentDate();
     m_de->setDate(QDate(hoje.year(), hoje.month(), 1));
@@ -140,6 +143,26 @@ FrmRupturas::FrmRupturas(Connection &conn, QWidget *parent) : QDialog(parent), m
         });
     });
     m_grid->setFocus();
+}
+
+bool FrmRupturas::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *data = qobject_cast<QDateEdit *>(watched);
+    if (!data)
+        return QDialog::eventFilter(watched, event);
+    // Tab leaves the field at once, instead of walking day, month and year.
+    if (event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
+            focusNextPrevChild(tecla == Qt::Key_Tab);
+            return true;
+        }
+    }
+    // Coming in, the day is marked: an arrow key then visibly moves the day,
+    // never the year out of sight.
+    if (event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, data, [data] { data->setSelectedSection(QDateTimeEdit::DaySection); });
+    return QDialog::eventFilter(watched, event);
 }
 
 void FrmRupturas::setPeriodo(const QDate &de, const QDate &ate)

@@ -36,6 +36,9 @@ public:
     QComboBox *cmbAgrupar() const { return m_agrupar; }
     QLabel *total() const { return m_total; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     Rupturas::Agrupamento agrupamento() const;
     QString htmlRelatorio() const;
