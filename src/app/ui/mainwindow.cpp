@@ -567,9 +567,7 @@ void TvuzOduver::btnLogoffClick()
     m_grid->hide();
     m_btnLogoff->setText(QStringLiteral("Logoff"));
     m_btnLogoff->setToolTip(QString());
-    const bool entrou = showLogin();
-    m_grid->show();
-    if (!entrou)
+    if (!showLogin())
         m_faltasAsync->cancelar();
 }
 
@@ -577,6 +575,7 @@ bool TvuzOduver::showLogin()
 {
     TLogin Login(*this);
     const int result = Login.exec();
+    m_grid->show(); // hidden while a logoff waits for the next user
     raise();
     activateWindow();
     if (result == QDialog::Accepted) {
