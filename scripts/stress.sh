@@ -87,7 +87,8 @@ if [[ -n $fault ]]; then
         state=$(mariadb --defaults-file="$dir/client.cnf" -h127.0.0.1 -P"${ports[1]}" -N \
             -e "SHOW STATUS WHERE Variable_name IN ('wsrep_local_state_comment', 'wsrep_cluster_size')" \
             2>/dev/null | awk '{printf "%s ", $2}')
-        [[ $state == "3 Synced " ]] && break
+        # The two rows come in either order, depending on the server.
+        [[ " $state" == *" Synced "* && " $state" == *" 3 "* ]] && break
         sleep 0.5
     done
     echo "por operador (tentativas deadlocks esperas reconexões refeitas trocas confirmadas reabertos maior-espera-ms):"

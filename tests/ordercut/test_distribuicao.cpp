@@ -400,8 +400,14 @@ TEST_F(DistribuicaoTest, NothingToShareSaysSoAndRupturasOpensByKey)
         if (!janela || !espera.isActive())
             return;
         espera.stop();
-        visto = janela->grid()->horizontalHeaderItem(1)->text() + " " + janela->grid()->item(0, 1)->text() +
-                " " + janela->grid()->item(0, 3)->text();
+        // A missing row fails the test below instead of crashing it.
+        const auto texto = [janela](int row, int col) {
+            const QTableWidgetItem *item = janela->grid()->item(row, col);
+            return item ? item->text() : QStringLiteral("(sem célula %1,%2)").arg(row).arg(col);
+        };
+        const QTableWidgetItem *titulo = janela->grid()->horizontalHeaderItem(1);
+        visto = (titulo ? titulo->text() : QStringLiteral("(sem título)")) + " " + texto(0, 1) + " " +
+                texto(0, 3);
         janela->reject();
     });
     main.activateWindow();

@@ -548,15 +548,21 @@ TEST_F(ProcessaCorteTest, ASaveKilledMidwayThatCannotReconnectWritesNothingAndTh
     std::thread killer([&] {
         auto c = newConnection();
         QSqlQuery q(c->database());
-        if (!q.exec("START TRANSACTION") || !q.exec("SELECT * FROM pedidoitens WHERE coditem = 12 FOR UPDATE"))
+        if (!q.exec("START TRANSACTION") ||
+            !q.exec("SELECT * FROM pedidoitens WHERE coditem = 12 FOR UPDATE"))
             lockError = q.lastError().text().toStdString();
         holding = true;
         // Generous: a loaded machine (the sanitizer run) is slow to reach the wait.
         for (int i = 0; i < 1000; ++i) {
             QThread::msleep(10);
-            q.exec("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT' "
+            // innodb_trx may not list the wait for seconds on a loaded machine;
+            // a statement of this tiny save still running after 300 ms is waiting.
+            q.exec("SELECT (SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT' "
                    "AND trx_mysql_thread_id = " +
-                   id);
+                   id +
+                   ") + (SELECT COUNT(*) FROM information_schema.processlist WHERE command = 'Query' "
+                   "AND time_ms > 300 AND id = " +
+                   id + ") > 0");
             if (q.next() && q.value(0).toInt() == 1) {
                 unreachable = true;
                 killed = q.exec("KILL " + id) ? "yes" : q.lastError().text().toStdString();
@@ -649,9 +655,8 @@ TEST_F(ProcessaCorteTest, AConnectionCutBetweenTwoStatementsRunsTheSaveAgainWhol
     // order's total and mark: the save is then half done on the server.
     mine->setBeforeUse([&] {
         const QStringList log = StatementLog::entries();
-        const bool itemsSent = std::any_of(log.begin(), log.end(), [](const QString &s) {
-            return s.startsWith("INSERT INTO ruptura");
-        });
+        const bool itemsSent = std::any_of(
+            log.begin(), log.end(), [](const QString &s) { return s.startsWith("INSERT INTO ruptura"); });
         if (!cut && itemsSent) {
             cut = true;
             Query kill(*killer);
