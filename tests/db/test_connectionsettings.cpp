@@ -142,11 +142,13 @@ TEST(AppSettings, TimeOutsTakeWholePositiveSecondsElseTheDefaults)
 {
     struct Case {
         const char *ini;
-        int connect, read, write, lockWait;
+        int connect, read, write, lockWait, alive;
     } cases[] = {
-        {"", 10, 60, 60, 10},
-        {"connect_timeout=3\nread_timeout=20\nwrite_timeout=25\nlock_wait_timeout=5\n", 3, 20, 25, 5},
-        {"connect_timeout=0\nread_timeout=-4\nwrite_timeout=abc\nlock_wait_timeout=2.5\n", 10, 60, 60, 10},
+        {"", 10, 60, 60, 10, 3},
+        {"connect_timeout=3\nread_timeout=20\nwrite_timeout=25\nlock_wait_timeout=5\nalive_timeout=7\n", 3,
+         20, 25, 5, 7},
+        {"connect_timeout=0\nread_timeout=-4\nwrite_timeout=abc\nlock_wait_timeout=2.5\nalive_timeout=x\n",
+         10, 60, 60, 10, 3},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
@@ -156,6 +158,7 @@ TEST(AppSettings, TimeOutsTakeWholePositiveSecondsElseTheDefaults)
         EXPECT_EQ(s.readTimeout, c.read) << c.ini;
         EXPECT_EQ(s.writeTimeout, c.write) << c.ini;
         EXPECT_EQ(s.lockWaitTimeout, c.lockWait) << c.ini;
+        EXPECT_EQ(s.aliveTimeout, c.alive) << c.ini;
     }
 }
 

@@ -56,6 +56,15 @@ QJsonArray paginaCheia()
     return QJsonArray{trechos};
 }
 
+// One page holding `caracteres` characters in texts of at most 1,000.
+QJsonArray umaPaginaDe(int caracteres)
+{
+    QJsonArray trechos;
+    for (int i = 0; caracteres > 0; ++i, caracteres -= 1000)
+        trechos.append(trecho(1 + i % 88, 1, 1, 0, 0, QString(std::min(caracteres, 1000), QLatin1Char('x'))));
+    return trechos;
+}
+
 struct Caso {
     const char *nome;
     QByteArray dados;
@@ -88,6 +97,9 @@ std::vector<Caso> casos()
         {"StyleNegative", relatorio(umaPagina(trecho(1, 1, 1, 0, -1, "x"))), false},
         {"TextTooLong", relatorio(umaPagina(trecho(1, 1, 1, 0, 0, longo))), false},
         {"TooManyPages", relatorio(paginas(3001)), false},
+        {"MostPages", relatorio(paginas(3000)), true},
+        {"OneCharacterOverAPage", relatorio(QJsonArray{umaPaginaDe(65537)}), false},
+        {"MostCharactersOnAPage", relatorio(QJsonArray{umaPaginaDe(65536)}), true},
         {"OnePage", relatorio(paginas(1)), true},
         {"EmptyPages", relatorio(QJsonArray{QJsonArray{}, QJsonArray{}}), true},
         {"NoTitle", relatorio(paginas(2), QJsonValue(QJsonValue::Undefined)), true},
