@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -287,6 +288,26 @@ TEST_F(DistribuicaoTest, TwoAllocationsAtOnceNeitherOverServesNorSavesAnOrderTwi
     }
 }
 
+// Runs `f` once, on the first modal window of type T to show, from the
+// window's own event loop; stops watching when it goes out of scope.
+template <typename T> class QuandoAbrir {
+public:
+    explicit QuandoAbrir(std::function<void(T *)> f)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, f = std::move(f)] {
+            auto *janela = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!janela || !m_timer.isActive())
+                return;
+            m_timer.stop();
+            f(janela);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 // Real message boxes, answered as they appear: Yes to the question, OK to the rest.
 class CaixasNaTela {
 public:
@@ -324,13 +345,7 @@ TEST_F(DistribuicaoTest, FromTheListByKeyLeavingAnOrderOutAndStoppingAfterTheFir
     QStringList vistos;
     bool fechou = false;
     // The key's button clicks once its press is shown: act when the window is up.
-    QTimer espera;
-    espera.start(20);
-    QObject::connect(&espera, &QTimer::timeout, [&] {
-        auto *janela = qobject_cast<FrmDistribuicao *>(QApplication::activeModalWidget());
-        if (!janela || !espera.isActive())
-            return;
-        espera.stop();
+    QuandoAbrir<FrmDistribuicao> espera([&](FrmDistribuicao *janela) {
         const auto &p = janela->proposta().pedidos;
         for (const auto &x : p)
             vistos << QString::number(x.numped);
@@ -393,13 +408,7 @@ TEST_F(DistribuicaoTest, NothingToShareSaysSoAndRupturasOpensByKey)
     exec("INSERT INTO ruptura (CodProd, CodCli, Qt, Data, CodUsur, Usuario, NumPed, VLUNIT) "
          "VALUES (3, 9, 2, CURRENT_DATE, 7, 'ANA', 100, 2)");
     QString visto;
-    QTimer espera;
-    espera.start(20);
-    QObject::connect(&espera, &QTimer::timeout, [&] {
-        auto *janela = qobject_cast<FrmRupturas *>(QApplication::activeModalWidget());
-        if (!janela || !espera.isActive())
-            return;
-        espera.stop();
+    QuandoAbrir<FrmRupturas> espera([&](FrmRupturas *janela) {
         // A missing row fails the test below instead of crashing it.
         const auto texto = [janela](int row, int col) {
             const QTableWidgetItem *item = janela->grid()->item(row, col);
@@ -454,13 +463,7 @@ TEST_F(DistribuicaoDemoTest, F7CutsOnlyWhatTheShelfCannotCoverAndLeavesTheBookke
     EXPECT_EQ(leitura->text(), estoque::descricao(estoque::Leitura::PedidosReservam));
     QString resumo;
     int cortados = 0;
-    QTimer espera;
-    espera.start(20);
-    QObject::connect(&espera, &QTimer::timeout, [&] {
-        auto *janela = qobject_cast<FrmDistribuicao *>(QApplication::activeModalWidget());
-        if (!janela || !espera.isActive())
-            return;
-        espera.stop();
+    QuandoAbrir<FrmDistribuicao> espera([&](FrmDistribuicao *janela) {
         resumo = janela->resumo()->text();
         for (const auto &p : janela->proposta().pedidos)
             cortados += p.itensCortados;
