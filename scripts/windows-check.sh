@@ -196,6 +196,7 @@ installed="$WINEPREFIX/drive_c/Program Files/Ravelo"
 # puts it in the user's. Either is the installer's shortcut.
 menu=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Ravelo/Ravelo.lnk' | head -1)
 [[ -n "$menu" ]] || fail "o atalho do menu Iniciar não foi criado"
+strings -el "$menu" | grep -qi 'ravelo\.ico' || fail "o atalho do menu Iniciar não tem o ícone do Ravelo"
 echo "   atalho: ${menu#"$WINEPREFIX/"}"
 echo "   $(find "$installed" -type f | wc -l) arquivos em Program Files\\Ravelo, atalho no menu Iniciar"
 

@@ -11,7 +11,7 @@ run=1
 [[ "${1:-}" == "--no-run" ]] && run=0
 
 "$root/scripts/setup.sh" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build \
-    wixl qt6-translations-l10n qt6-base-dev qt6-base-dev-tools
+    wixl qt6-translations-l10n qt6-base-dev qt6-base-dev-tools icoutils
 sdk=$("$root/scripts/winsdk.sh" | tail -1)
 out="$root/build-windows"
 host_cmake=/usr/lib/x86_64-linux-gnu/cmake
@@ -59,6 +59,8 @@ while ((${#queue[@]})); do
     done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/plugins/*/*.dll
+# Explorer, the shortcut and the taskbar show the icon the executable carries.
+wrestool -l --type=group_icon "$stage/ravelo.exe" | grep -q . || { echo "ravelo.exe sem ícone" >&2; exit 1; }
 echo "   $(find "$stage" -type f | wc -l) arquivos, $(du -sh "$stage" | cut -f1)"
 
 echo "== instalador"
@@ -86,8 +88,9 @@ guid() { md5sum <<<"ravelo-folder-$1" | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12
     done
     echo '</Fragment></Wix>'
 } >"$out/folders.wxs"
-# wixl takes the source folder relative to where it runs.
-(cd "$out" && wixl -a x64 -D Version="$version" -D SourceDir=stage -D Win64=yes -o "$msi" \
+# wixl takes the source folder and the icon relative to where it runs.
+cp "$root/resources/ravelo.ico" "$out/ravelo.ico"
+(cd "$out" && wixl -a x64 -D Version="$version" -D SourceDir=stage -D Win64=yes -D IconFile=ravelo.ico -o "$msi" \
     "$root/packaging/windows/ravelo.wxs" files.wxs folders.wxs)
 echo "   $msi ($(du -h "$msi" | cut -f1)), em $((SECONDS - start)) s depois do SDK"
 

@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     using namespace ravelo;
     Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Ravelo"));
+    app.setWindowIcon(Application::icone());
     Application::loadPortugueseTranslations();
     Application::loadDesignedFonts();
     QtDialogs screenDialogs;

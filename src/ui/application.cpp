@@ -8,10 +8,22 @@
 #include <QTimer>
 #include <QTranslator>
 
+// The resources live in a static library: registered by hand, outside any namespace.
+static void registraRecursos()
+{
+    Q_INIT_RESOURCE(ravelo);
+}
+
 namespace ravelo {
 
 namespace {
 bool g_terminate = false;
+}
+
+QIcon Application::icone()
+{
+    registraRecursos();
+    return QIcon(QStringLiteral(":/ravelo.png"));
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}

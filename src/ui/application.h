@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 
 namespace ravelo {
 
@@ -18,6 +19,9 @@ public:
     // The designed font family: when the system does not offer it, the
     // metric-compatible one from the system's font packages; false when absent.
     static bool loadDesignedFonts();
+
+    // Ravelo's own icon, for every window (the executable carries the same drawing).
+    static QIcon icone();
 
     // A request to end the program, honoured by the message loop.
     static void requestTerminate();

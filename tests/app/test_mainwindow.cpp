@@ -1,6 +1,7 @@
 #include "app/ui/mainwindow.h"
 #include "core/formatsettings.h"
 #include "support/dbfixture.h"
+#include "ui/application.h"
 #include "support/recordingdialogs.h"
 
 #include <QApplication>
@@ -168,6 +169,10 @@ TEST(Appearance, QtTextsArePortugueseAndTheDesignedFontIsThere)
     EXPECT_TRUE(all.contains("Desfazer")) << all.toStdString();
     EXPECT_TRUE(all.contains("Colar")) << all.toStdString();
     EXPECT_EQ(QFontInfo(QFont("Tahoma")).family(), "Tahoma");
+    // Ravelo's own icon, drawn at 256 px, for every window.
+    const QIcon icone = Application::icone();
+    ASSERT_FALSE(icone.isNull());
+    EXPECT_EQ(icone.availableSizes(), QList<QSize>{QSize(256, 256)});
 }
 
 } // namespace
