@@ -67,15 +67,26 @@ CONF
     /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
     echo $! >"$dir/cupsd.pid"
     export CUPS_SERVER=127.0.0.1:$port
-    for _ in $(seq 100); do
-        lpstat -r >/dev/null 2>&1 && break
+    # Ready once its port takes a connection ("lpstat -r" exits 0 even when
+    # the scheduler is not running, so it cannot tell). A loaded machine may
+    # take seconds.
+    ready=0
+    for _ in $(seq 300); do
+        if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            ready=1
+            break
+        fi
         if ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
             cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
             exit 1
         fi
         sleep 0.1
     done
-    lpstat -r >/dev/null
+    if ((!ready)); then
+        echo "cups.sh: o cupsd não atendeu na porta $port em 30 s" >&2
+        cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+        exit 1
+    fi
     if [[ "$mode" != empty ]]; then
         laser=$((port + 1)); epson=$((port + 2))
         /usr/bin/python3 "$root/scripts/printcapture.py" "$dir/jobs" "Ravelo_Laser=$laser" "EPSON_LX-300=$epson" \
