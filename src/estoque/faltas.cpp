@@ -68,17 +68,21 @@ qint64 inteiro(const Query &q, int row, int col)
     return v;
 }
 
-estoque::Prioridade prioridade(const Query &q, int row, int numped, int data, int hora)
+} // namespace
+
+estoque::Prioridade Faltas::prioridade(const Query &q, int row)
 {
     estoque::Prioridade p;
-    p.numped = inteiro(q, row, numped);
-    if (!q.nullAt(row, data))
+    const int numped = q.indexOf(QStringLiteral("numped")), data = q.indexOf(QStringLiteral("dtpedido")),
+              hora = q.indexOf(QStringLiteral("HrPedido"));
+    p.numped = q.fieldAt(row, numped).asInteger();
+    // A missing or zero date or time is invalid, and so counts as older.
+    if (data >= 0 && !q.nullAt(row, data))
         p.data = QDate::fromString(QString::fromLatin1(q.rawAt(row, data)), Qt::ISODate);
-    if (!q.nullAt(row, hora))
+    if (hora >= 0 && !q.nullAt(row, hora))
         p.hora = QTime::fromString(QString::fromLatin1(q.rawAt(row, hora)), Qt::ISODate);
     return p;
 }
-} // namespace
 
 QHash<qint64, int> Faltas::porPedido()
 {
@@ -96,7 +100,7 @@ QHash<qint64, int> Faltas::porPedido()
     for (int r = 0; r < q.recordCount(); ++r) {
         const qint64 numped = inteiro(q, r, 0);
         if (pedidos.isEmpty() || pedidos.constLast().prioridade.numped != numped)
-            pedidos.append({prioridade(q, r, 0, 1, 2), {}});
+            pedidos.append({Faltas::prioridade(q, r), {}});
         pedidos.last().linhas.append({qint32(inteiro(q, r, 3)), numero(q, r, 4), numero(q, r, 5)});
     }
     return estoque::linhasEmFaltaPorPedido(estoque::leituraDe(m_conn), std::move(pedidos));
@@ -151,7 +155,7 @@ QVector<Faltas::PedidoDoProduto> Faltas::pedidosDoProduto(qint32 codprod)
     q.open();
     QVector<std::pair<estoque::Prioridade, PedidoDoProduto>> lidos;
     for (int r = 0; r < q.recordCount(); ++r)
-        lidos.append({prioridade(q, r, 0, 1, 2),
+        lidos.append({Faltas::prioridade(q, r),
                       {inteiro(q, r, 0), q.fieldAt(r, 3).asString(), q.fieldAt(r, 4).asDouble()}});
     std::stable_sort(lidos.begin(), lidos.end(),
                      [](const auto &a, const auto &b) { return estoque::antes(a.first, b.first); });

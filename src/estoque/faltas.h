@@ -1,5 +1,7 @@
 #pragma once
 
+#include "estoque/regra.h"
+
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -7,6 +9,7 @@
 namespace ravelo {
 
 class Connection;
+class Query;
 
 // What the pending orders ask of the stock, computed by the server over the
 // same orders the pending list shows, by the rule of estoque/regra.h.
@@ -43,6 +46,9 @@ public:
     // orders: the joins, then the conditions (other joins go in between).
     static QString pedidosComItens();
     static QString condicoesPendentes();
+    // An order's place in the priority, from a row with its numped, dtpedido
+    // and HrPedido columns.
+    static estoque::Prioridade prioridade(const Query &q, int row);
 
 private:
     Connection &m_conn;

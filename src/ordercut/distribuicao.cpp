@@ -16,17 +16,22 @@ namespace ravelo {
 using estoque::unidades;
 
 namespace {
-// What every pending order asks of the products of these orders.
-QStringList pedidasPendentes(const QVector<qint64> &numpeds)
+// What every pending order asks of the products in `produtos` (a list of
+// codes, or a subquery giving them), per product.
+QStringList pedidasPendentes(const QString &produtos)
 {
-    QStringList numeros;
-    for (qint64 n : numpeds)
-        numeros << QString::number(n);
     return {QStringLiteral("select pedidoitens.codprod, sum(greatest(pedidoitens.qt, 0)) as pedida") +
                 Faltas::pedidosComItens() + Faltas::condicoesPendentes(),
-            QStringLiteral(" and pedidoitens.codprod in (select codprod from pedidoitens where numped in (") +
-                numeros.join(QLatin1Char(',')) + QStringLiteral("))"),
+            QStringLiteral(" and pedidoitens.codprod in (") + produtos + QStringLiteral(")"),
             QStringLiteral(" group by pedidoitens.codprod")};
+}
+
+QHash<qint32, double> lerPedidas(const Query &q)
+{
+    QHash<qint32, double> pedidas;
+    for (int r = 0; r < q.recordCount(); ++r)
+        pedidas.insert(qint32(q.fieldAt(r, 0).asInteger()), q.fieldAt(r, 1).asDouble());
+    return pedidas;
 }
 } // namespace
 
@@ -53,7 +58,12 @@ DistribuicaoLida carregarDistribuicao(Connection &conn, const QVector<QPair<qint
     leituras.open(q);
     const bool reservam = lida.leitura == estoque::Leitura::PedidosReservam;
     if (reservam) {
-        pendentes.setSQL(pedidasPendentes(numeros));
+        QStringList lista;
+        for (qint64 n : numeros)
+            lista << QString::number(n);
+        pendentes.setSQL(
+            pedidasPendentes(QStringLiteral("select codprod from pedidoitens where numped in (") +
+                             lista.join(QLatin1Char(',')) + QStringLiteral(")")));
         leituras.open(pendentes);
     }
     leituras.run();
@@ -62,9 +72,7 @@ DistribuicaoLida carregarDistribuicao(Connection &conn, const QVector<QPair<qint
     for (const ItemRow &r : tabela.rows())
         out[posicao.value(r.numped.value_or(0))].itens.append(r);
     if (reservam) {
-        QHash<qint32, double> pedidas;
-        for (int r = 0; r < pendentes.recordCount(); ++r)
-            pedidas.insert(qint32(pendentes.fieldAt(r, 0).asInteger()), pendentes.fieldAt(r, 1).asDouble());
+        const QHash<qint32, double> pedidas = lerPedidas(pendentes);
         for (const ItemRow &r : tabela.rows())
             if (r.codprod && !lida.acervos.contains(*r.codprod))
                 lida.acervos.insert(
@@ -166,13 +174,9 @@ QString GravaDistribuicao::conferir(Connection &conn, int i) const
     QHash<qint32, double> pedidas;
     if (m_leitura == estoque::Leitura::PedidosReservam) {
         Query pendentes(conn);
-        pendentes.setSQL({QStringLiteral("select pedidoitens.codprod, sum(greatest(pedidoitens.qt, 0))") +
-                              Faltas::pedidosComItens() + Faltas::condicoesPendentes(),
-                          QStringLiteral(" and pedidoitens.codprod in (") + lista + QStringLiteral(")"),
-                          QStringLiteral(" group by pedidoitens.codprod")});
+        pendentes.setSQL(pedidasPendentes(lista));
         pendentes.open();
-        for (int k = 0; k < pendentes.recordCount(); ++k)
-            pedidas.insert(qint32(pendentes.fieldAt(k, 0).asInteger()), pendentes.fieldAt(k, 1).asDouble());
+        pedidas = lerPedidas(pendentes);
     }
     // The order is refused only when the stock would now give it something
     // else than the proposal did: a move in a product it gets in full anyway

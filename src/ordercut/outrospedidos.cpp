@@ -47,12 +47,9 @@ void OutrosPedidos::ler(Query &q, qint64 numped, estoque::Leitura leitura)
     lidos.reserve(q.recordCount());
     std::optional<estoque::Prioridade> propria;
     for (q.first(); !q.eof(); q.next()) {
-        Lido l{{},
-               qint32(q.fieldByName(QStringLiteral("codprod")).asInteger()),
-               q.fieldByName(QStringLiteral("pedida")).asDouble()};
-        l.prioridade.numped = q.fieldByName(QStringLiteral("numped")).asInteger();
-        l.prioridade.data = q.fieldByName(QStringLiteral("dtpedido")).value().toDate();
-        l.prioridade.hora = q.fieldByName(QStringLiteral("HrPedido")).value().toTime();
+        const Lido l{Faltas::prioridade(q, q.recNo()),
+                     qint32(q.fieldByName(QStringLiteral("codprod")).asInteger()),
+                     q.fieldByName(QStringLiteral("pedida")).asDouble()};
         if (l.prioridade.numped == numped)
             propria = l.prioridade;
         lidos.append(l);

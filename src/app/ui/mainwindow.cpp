@@ -9,6 +9,7 @@
 #include "app/ui/rupturas.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
+#include "estoque/faltas.h"
 #include "estoque/regra.h"
 #include "login/ui/loginwindow.h"
 #include "modelo/ambiente.h"
@@ -666,17 +667,9 @@ QVector<QPair<qint64, QString>> TvuzOduver::pedidosPorPrioridade(QString &priori
         return pedidos;
     }
     prioridade = QStringLiteral("os pedidos mais antigos primeiro (data, hora e número)");
-    const int fNumped = m_qryLista->indexOf(QStringLiteral("numped"));
-    const int fData = m_qryLista->indexOf(QStringLiteral("dtpedido"));
-    const int fHora = m_qryLista->indexOf(QStringLiteral("HrPedido"));
     QHash<qint64, estoque::Prioridade> chaves;
-    for (int r = 0; r < m_qryLista->recordCount() && fNumped >= 0; ++r) {
-        estoque::Prioridade p;
-        p.numped = m_qryLista->fieldAt(r, fNumped).asInteger();
-        if (fData >= 0)
-            p.data = m_qryLista->fieldAt(r, fData).value().toDate();
-        if (fHora >= 0)
-            p.hora = m_qryLista->fieldAt(r, fHora).value().toTime();
+    for (int r = 0; r < m_qryLista->recordCount(); ++r) {
+        const estoque::Prioridade p = Faltas::prioridade(*m_qryLista, r);
         chaves.insert(p.numped, p);
     }
     std::stable_sort(pedidos.begin(), pedidos.end(), [&](const auto &a, const auto &b) {
